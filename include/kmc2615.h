@@ -1,0 +1,52 @@
+/*
+ * KMC2615 host library: the exported functions of "KMC2615.dll" and of
+ * libkmc2615.so. Plain C, usable from C and C++.
+ *
+ * Every function returns a 32-bit status: 0 success, 1 invalid argument
+ * (-1 for the digital I/O functions); values read from the card come back
+ * through pointers to 32-bit integers. Call kmc2615_initial once, from one
+ * thread, before any other function.
+ */
+#ifndef KMC2615_H
+#define KMC2615_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define KMC_API __stdcall
+#define KMC_CDECL __cdecl
+#else
+#define KMC_API
+#define KMC_CDECL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Initialisation (C calling convention) ---------------------------- */
+
+/* Finds and resets the cards: the number found, -1 without port access, -2 on a zero I/O base. */
+int32_t KMC_CDECL kmc2615_initial(void);
+/* Does nothing and returns 0; cards keep running. */
+int32_t KMC_CDECL kmc2615_end(void);
+
+/* ---- Card address and library version --------------------------------- */
+
+/* Delivers the I/O base port of a card found by the last scan. */
+int32_t KMC_API get_address(int32_t card, int32_t* base);
+/* Delivers the library version number, 1010. */
+int32_t KMC_API get_lib_vision(int32_t* version);
+
+/* ---- Port primitives (exported as "_GetPortVal@12", "_SetPortVal@12") -- */
+
+/* Reads a port of 1, 2 or (any other size) 4 bytes; 8-bit reads are sign-extended. Returns 1. */
+uint8_t KMC_API GetPortVal(uint16_t port, uint32_t* value, uint8_t size);
+/* Writes a port of 1, 2 or (any other size) 4 bytes. Returns 1. */
+uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KMC2615_H */

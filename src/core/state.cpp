@@ -1,0 +1,7 @@
+#include "core/state.h"
+
+namespace kmc {
+
+constinit LibraryState g_state{};
+
+}  // namespace kmc

@@ -1,0 +1,83 @@
+// The call frame's validation, for every exported function that validates:
+// an invalid card or axis returns the function's invalid result at once,
+// with no port touched, no lock taken and no result written.
+#include <climits>
+#include <functional>
+
+#include "support/trace.h"
+
+namespace kmc::test {
+namespace {
+
+enum class Checks { card, card_axis };
+
+struct Row {
+    const char* name;
+    Checks checks;
+    int32_t invalid;
+    // Calls the function with the card and axis under test (axis ignored by
+    // card-only functions) and the result pointer, when it has one.
+    std::function<int32_t(int32_t card, int32_t axis, int32_t* out)> call;
+};
+
+#define ROW(name, checks, invalid, ...) \
+    Row { #name, Checks::checks, invalid, [](int32_t card, int32_t axis, int32_t* out) { \
+        (void)card; (void)axis; (void)out; return __VA_ARGS__; } }
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        // ---- mode settings, input filters
+        // ---- parameters, soft limits
+        // ---- readback
+        // ---- drives and stops
+        // ---- interpolation, stepping, manual mode, speed profiles
+        // ---- triggered actions, latch, homing
+        // ---- digital I/O
+    };
+    return table;
+}
+
+constexpr int32_t SENTINEL = 0x5A5A5A5A;
+
+void expect_refused(const Row& row, int32_t card, int32_t axis) {
+    const uint64_t entries = recording::lock_entries();
+    int32_t out = SENTINEL;
+    EXPECT_EQ(row.call(card, axis, &out), row.invalid)
+        << row.name << "(card " << card << ", axis " << axis << ")";
+    EXPECT_EQ(out, SENTINEL) << row.name << ": result written";
+    EXPECT_TRUE(recording::take().empty()) << row.name << ": port touched";
+    EXPECT_EQ(recording::lock_entries(), entries) << row.name << ": lock taken";
+    EXPECT_FALSE(recording::lock_held()) << row.name;
+}
+
+class ValidationTest : public CardTest {};
+
+TEST_F(ValidationTest, BeforeAnyCardIsFoundEveryCardIsRefused) {
+    recording::reset();
+    ASSERT_EQ(kmc2615_initial(), 0);
+    for (const Row& row : rows()) expect_refused(row, 0, 1);
+}
+
+TEST_F(ValidationTest, InvalidCardOrAxisIsRefused) {
+    init_cards({0xE001, 0xD001});
+    for (const Row& row : rows()) {
+        for (int32_t card : {-1, 2, 16, INT_MIN, INT_MAX}) expect_refused(row, card, 1);
+        if (row.checks == Checks::card_axis) {
+            for (int32_t axis : {0, 5, -1, INT_MIN, INT_MAX}) expect_refused(row, 1, axis);
+        }
+    }
+}
+
+TEST_F(ValidationTest, SecondCardOfTwoIsAccepted) {
+    init_cards({0xE001, 0xD001});
+    for (const Row& row : rows()) {
+        int32_t out = SENTINEL;
+        const uint64_t entries = recording::lock_entries();
+        row.call(1, 4, &out);
+        EXPECT_GT(recording::lock_entries(), entries) << row.name;
+        EXPECT_FALSE(recording::lock_held()) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace kmc::test

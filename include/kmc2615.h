@@ -45,6 +45,34 @@ uint8_t KMC_API GetPortVal(uint16_t port, uint32_t* value, uint8_t size);
 /* Writes a port of 1, 2 or (any other size) 4 bytes. Returns 1. */
 uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
 
+/* ---- Mode settings ------------------------------------------------------ */
+
+/* ---- Input filters ------------------------------------------------------ */
+
+/* ---- Motion parameters and soft limits ---------------------------------- */
+
+/* ---- Position, speed and status readback -------------------------------- */
+
+/* ---- Single-axis drives and stops --------------------------------------- */
+
+/* ---- Interpolation and vector speed ------------------------------------- */
+
+/* ---- Single-step interpolation ------------------------------------------ */
+
+/* ---- Manual pulse-generator mode ---------------------------------------- */
+
+/* ---- Speed-profile moves ------------------------------------------------ */
+
+/* ---- Input-triggered actions -------------------------------------------- */
+
+/* ---- Compare-triggered actions ------------------------------------------ */
+
+/* ---- Position latch ----------------------------------------------------- */
+
+/* ---- Hardware homing ---------------------------------------------------- */
+
+/* ---- Digital I/O -------------------------------------------------------- */
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,30 @@
+// Every export of KMC2615.dll with its stdcall argument list and its result
+// when called before kmc2615_initial (no card found yet). Argument letters:
+//   i  a 32-bit integer, passed as 0
+//   p  a pointer to a 32-bit scratch integer
+//   d  a double, passed as 0.5 (8 bytes on the stack)
+// The callee must remove 4 bytes per i or p and 8 per d.
+#pragma once
+
+#include <cstdint>
+
+struct ExportRow {
+    const char* name;
+    const char* args;
+    int32_t before_initial;
+};
+
+inline constexpr ExportRow EXPORT_ROWS[] = {
+    // ---- initialisation (C calling convention: the caller removes nothing)
+    {"kmc2615_end", "", 0},
+    // ---- card address, version
+    {"get_address", "ip", 0},
+    {"get_lib_vision", "p", 0},
+    // ---- mode settings, input filters
+    // ---- motion parameters, soft limits
+    // ---- readback
+    // ---- drives and stops
+    // ---- interpolation, stepping, manual mode, speed profiles
+    // ---- triggered actions, latch, homing
+    // ---- digital I/O
+};

@@ -20,7 +20,6 @@ fi
 if [ "$want_windows" = 1 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
-    updated=0
   fi
   for p in g++-mingw-w64-i686 wine wine32:i386; do
     have_pkg "$p" || missing+=("$p")

@@ -98,7 +98,9 @@ extern "C" int32_t KMC_CDECL kmc2615_initial(void) {
     return count;
 }
 
-extern "C" int32_t KMC_CDECL kmc2615_end(void) { return RESULT_OK; }
+extern "C" int32_t KMC_CDECL kmc2615_end(void) {
+    return RESULT_OK;
+}
 
 extern "C" int32_t KMC_API get_address(int32_t card, int32_t* base) {
     if (card < 0 || card >= MAX_CARDS || base == nullptr) return RESULT_INVALID;

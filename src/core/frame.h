@@ -27,7 +27,9 @@ public:
 inline bool valid_card(int32_t card) {
     return card >= 0 && card < g_state.card_count.load(std::memory_order_acquire);
 }
-inline bool valid_axis(int32_t axis) { return axis >= 1 && axis <= AXES; }
+inline bool valid_axis(int32_t axis) {
+    return axis >= 1 && axis <= AXES;
+}
 inline bool valid_card_axis(int32_t card, int32_t axis) {
     return valid_card(card) && valid_axis(axis);
 }

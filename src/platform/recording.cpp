@@ -138,10 +138,18 @@ void set_window_usable(uint32_t base, bool usable) {
     }
 }
 
-void set_mode(Mode mode) { g_mode = mode; }
-void set_delay_ns(uint32_t ns) { g_delay_ns = ns; }
-uint64_t lock_entries() { return g_lock_entries; }
-bool lock_held() { return g_lock_held; }
+void set_mode(Mode mode) {
+    g_mode = mode;
+}
+void set_delay_ns(uint32_t ns) {
+    g_delay_ns = ns;
+}
+uint64_t lock_entries() {
+    return g_lock_entries;
+}
+bool lock_held() {
+    return g_lock_held;
+}
 
 }  // namespace kmc::recording
 

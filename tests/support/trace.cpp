@@ -27,8 +27,8 @@ std::string describe_access(const recording::Access& a, const std::vector<uint16
     for (size_t card = 0; card < bases.size(); ++card) {
         const int offset = a.port - bases[card];
         if (offset >= 0 && offset < 16 && offset % 2 == 0 && a.width == 2) {
-            return describe(Step{static_cast<uint16_t>(offset), a.value, a.write,
-                                 static_cast<int32_t>(card)});
+            return describe(
+                Step{static_cast<uint16_t>(offset), a.value, a.write, static_cast<int32_t>(card)});
         }
     }
     char text[64];
@@ -50,10 +50,10 @@ std::string describe_access(const recording::Access& a, const std::vector<uint16
         if (match) {
             const Step& e = expected[i];
             const recording::Access& a = actual[i];
-            match = a.write == e.write && a.width == 2 &&
-                    a.port == static_cast<uint16_t>(bases.at(static_cast<size_t>(e.card)) +
-                                                    e.offset) &&
-                    a.value == e.value;
+            match =
+                a.write == e.write && a.width == 2 &&
+                a.port == static_cast<uint16_t>(bases.at(static_cast<size_t>(e.card)) + e.offset) &&
+                a.value == e.value;
         }
         if (!match) {
             return ::testing::AssertionFailure()
@@ -86,9 +86,8 @@ uint16_t CardTest::base(int32_t card) const {
     recording::take();
     for (const Step& s : expected) {
         if (!s.write) {
-            recording::queue_read(static_cast<uint16_t>(bases.at(static_cast<size_t>(s.card)) +
-                                                        s.offset),
-                                  s.value);
+            recording::queue_read(
+                static_cast<uint16_t>(bases.at(static_cast<size_t>(s.card)) + s.offset), s.value);
         }
     }
     call();

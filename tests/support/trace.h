@@ -28,8 +28,12 @@ struct Step {
 };
 using Trace = std::vector<Step>;
 
-inline Step operator<<(WrReg r, uint32_t v) { return Step{r.offset, v, true}; }
-inline Step operator>>(RrReg r, uint32_t v) { return Step{r.offset, v, false}; }
+inline Step operator<<(WrReg r, uint32_t v) {
+    return Step{r.offset, v, true};
+}
+inline Step operator>>(RrReg r, uint32_t v) {
+    return Step{r.offset, v, false};
+}
 // The same step on another card's window.
 inline Step on(int32_t card, Step s) {
     s.card = card;
@@ -43,7 +47,9 @@ Trace operator+(Trace a, const Trace& b);
 constexpr uint16_t cmd(int32_t axis, Cmd code) {
     return static_cast<uint16_t>(((axis == 0 ? 0u : 1u << (axis - 1)) << 8) | code);
 }
-inline Step select(int32_t axis) { return WR0 << cmd(axis, CMD_SELECT); }
+inline Step select(int32_t axis) {
+    return WR0 << cmd(axis, CMD_SELECT);
+}
 // write_data of a 32-bit value, then the command word.
 Trace data_command(int32_t axis, Cmd code, uint32_t value);
 

@@ -61,10 +61,10 @@ TEST_F(PortTest, ProtocolSequences) {
     io.command_with_data(axis3, CMD_RANGE, 8000000);
     io.write_data(100000);
     io.issue_command(NO_AXIS, CMD_LINE2);
-    EXPECT_TRUE(same_trace({WR0 << 0x080F, WR0 << 0x0F0F, WR6 << 0xFFFE, WR7 << 0xFFFF,
-                            WR6 << 0x1200, WR7 << 0x007A, WR0 << 0x0400, WR6 << 0x86A0,
-                            WR7 << 0x0001, WR0 << 0x0030},
-                           recording::take(), {0xB000}));
+    EXPECT_TRUE(
+        same_trace({WR0 << 0x080F, WR0 << 0x0F0F, WR6 << 0xFFFE, WR7 << 0xFFFF, WR6 << 0x1200,
+                    WR7 << 0x007A, WR0 << 0x0400, WR6 << 0x86A0, WR7 << 0x0001, WR0 << 0x0030},
+                   recording::take(), {0xB000}));
 }
 
 TEST_F(PortTest, ReadDataCombinesHighThenLow) {
@@ -82,8 +82,8 @@ TEST_F(PortTest, ReadDataCombinesHighThenLow) {
         recording::queue_read(0xB00E, c.high);
         recording::queue_read(0xB00C, c.low);
         EXPECT_EQ(io.read_data(Axis(3), CMD_READ_COMMAND_POS), c.value);
-        EXPECT_TRUE(same_trace({WR0 << 0x0410, RR7 >> c.high, RR6 >> c.low}, recording::take(),
-                               {0xB000}));
+        EXPECT_TRUE(
+            same_trace({WR0 << 0x0410, RR7 >> c.high, RR6 >> c.low}, recording::take(), {0xB000}));
     }
     recording::queue_read(0xB00C, 0xFFFF);
     EXPECT_EQ(io.read_data16(Axis(1), CMD_READ_SPEED), 0xFFFF);

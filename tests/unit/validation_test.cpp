@@ -20,9 +20,11 @@ struct Row {
     std::function<int32_t(int32_t card, int32_t axis, int32_t* out)> call;
 };
 
-#define ROW(name, checks, invalid, ...) \
-    Row { #name, Checks::checks, invalid, [](int32_t card, int32_t axis, int32_t* out) { \
-        (void)card; (void)axis; (void)out; return __VA_ARGS__; } }
+#define ROW(name, checks, invalid, ...)                                          \
+    Row {                                                                        \
+#name, Checks::checks, invalid, [](int32_t card, int32_t axis, int32_t* out) { \
+        (void)card; (void)axis; (void)out; return __VA_ARGS__; } \
+    }
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {

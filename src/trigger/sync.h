@@ -19,6 +19,11 @@ constexpr uint32_t pass_bit(Axis t, Axis a) {
     return 1u << (SYNC_PASS_SHIFT + places);
 }
 
+static_assert(pass_bit(Axis(1), Axis(2)) == SYNC_PASS_1 &&
+              pass_bit(Axis(1), Axis(4)) == SYNC_PASS_3);
+static_assert(pass_bit(Axis(4), Axis(1)) == SYNC_PASS_1 &&
+              pass_bit(Axis(3), Axis(1)) == SYNC_PASS_2);
+
 // A sync word: events | pass-on bits for every axis in pass_to | actions.
 constexpr uint32_t word(uint32_t events, Axis self, AxisMask pass_to, uint32_t actions) {
     uint32_t w = events | actions;

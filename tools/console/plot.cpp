@@ -68,15 +68,26 @@ public:
         out_ += "<line x1=\"" + num(x0) + "\" y1=\"" + num(y0) + "\" x2=\"" + num(x1) + "\" y2=\"" +
                 num(y1) + "\" " + std::string(attrs) + "/>\n";
     }
-    // A polyline as one path, dropping points that fall on the previous one.
+    // A polyline as one path. A point that lies within a fraction of a
+    // pixel of the line from the last point kept to the next one adds
+    // nothing and is left out.
     void path(const std::vector<std::pair<double, double>>& pts, std::string_view attrs) {
         std::string d;
-        std::string last;
-        for (const auto& [x, y] : pts) {
-            std::string p = num(x) + " " + num(y);
-            if (p == last) continue;
-            d += (d.empty() ? "M" : " L") + p;
-            last = std::move(p);
+        std::pair<double, double> kept{};
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            if (i > 0 && i + 1 < pts.size()) {
+                const auto [x0, y0] = kept;
+                const auto [x1, y1] = pts[i];
+                const auto [x2, y2] = pts[i + 1];
+                const double len = std::hypot(x2 - x0, y2 - y0);
+                const double off =
+                    len > 0 ? std::fabs((x2 - x0) * (y0 - y1) - (x0 - x1) * (y2 - y0)) / len
+                            : std::hypot(x1 - x0, y1 - y0);
+                const bool between = (x1 - x0) * (x2 - x1) + (y1 - y0) * (y2 - y1) >= 0;
+                if (off < 0.2 && between) continue;
+            }
+            d += (d.empty() ? "M" : " L") + num(pts[i].first) + " " + num(pts[i].second);
+            kept = pts[i];
         }
         out_ += "<path " + std::string(attrs) + " d=\"" + d + "\"/>\n";
     }

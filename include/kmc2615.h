@@ -57,9 +57,51 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
 
 /* ---- Interpolation and vector speed ------------------------------------- */
 
+/* Starts a two-axis line to end points relative to the start; all end points 0 does nothing. */
+int32_t KMC_API inp_move2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2);
+/* Starts a three-axis line to end points relative to the start; all 0 does nothing. */
+int32_t KMC_API inp_move3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3, int32_t end1,
+                          int32_t end2, int32_t end3);
+/* Starts a clockwise arc to an end point around a centre, both relative to the start. */
+int32_t KMC_API inp_cw_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2,
+                           int32_t center1, int32_t center2);
+/* Starts a counter-clockwise arc to an end point around a centre, both relative to the start. */
+int32_t KMC_API inp_ccw_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2,
+                            int32_t center1, int32_t center2);
+/* Switches every later interpolation, on all cards, to constant vector speed (non-zero) or not. */
+int32_t KMC_API set_vector_speed(int32_t card, int32_t enable);
+/* Enables deceleration of interpolated motions on a card. */
+int32_t KMC_API inp_dec_enable(int32_t card);
+/* Disables deceleration of interpolated motions on a card. */
+int32_t KMC_API inp_dec_disable(int32_t card);
+
 /* ---- Single-step interpolation ------------------------------------------ */
 
+/* Sets up a two-axis line stepped by inp_step_move; all end points 0 does nothing. */
+int32_t KMC_API inp_step_command2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                  int32_t end2);
+/* Sets up a three-axis line stepped by inp_step_move; all end points 0 does nothing. */
+int32_t KMC_API inp_step_command3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                  int32_t end1, int32_t end2, int32_t end3);
+/* Sets up a two-axis line stepped by an external signal; all end points 0 does nothing. */
+int32_t KMC_API inp_step_signal2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                 int32_t end2);
+/* Sets up a three-axis line stepped by an external signal; all end points 0 does nothing. */
+int32_t KMC_API inp_step_signal3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                 int32_t end1, int32_t end2, int32_t end3);
+/* Advances a command-stepped interpolation by one step. */
+int32_t KMC_API inp_step_move(int32_t card);
+/* Stops the axis at once and clears the interpolation mode of the card. */
+int32_t KMC_API inp_step_stop(int32_t card, int32_t axis);
+
 /* ---- Manual pulse-generator mode ---------------------------------------- */
+
+/* Puts the axis into manual fixed-pulse mode with a pulse count. */
+int32_t KMC_API manual_pmove(int32_t card, int32_t axis, int32_t pulses);
+/* Puts the axis into manual continuous mode. */
+int32_t KMC_API manual_continue(int32_t card, int32_t axis);
+/* Takes the axis out of manual operation; an axis outside 1..4 is ignored. */
+int32_t KMC_API manual_disable(int32_t card, int32_t axis);
 
 /* ---- Speed-profile moves ------------------------------------------------ */
 

@@ -33,6 +33,26 @@ const std::vector<Row>& rows() {
         // ---- readback
         // ---- drives and stops
         // ---- interpolation, stepping, manual mode, speed profiles
+        // (a group's other axes are valid and distinct for axis 1..4)
+        ROW(inp_move2, card_axis, 1, inp_move2(card, axis, axis % 4 + 1, 1, 1)),
+        ROW(inp_move3, card_axis, 1,
+            inp_move3(card, axis, axis % 4 + 1, (axis % 4 + 1) % 4 + 1, 1, 1, 1)),
+        ROW(inp_cw_arc, card_axis, 1, inp_cw_arc(card, axis, axis % 4 + 1, 0, 0, 5, 5)),
+        ROW(inp_ccw_arc, card_axis, 1, inp_ccw_arc(card, axis % 4 + 1, axis, 0, 0, 5, 5)),
+        ROW(set_vector_speed, card, 1, set_vector_speed(card, 0)),
+        ROW(inp_dec_enable, card, 1, inp_dec_enable(card)),
+        ROW(inp_dec_disable, card, 1, inp_dec_disable(card)),
+        ROW(inp_step_command2, card_axis, 1, inp_step_command2(card, axis % 4 + 1, axis, 1, 0)),
+        ROW(inp_step_command3, card_axis, 1,
+            inp_step_command3(card, axis % 4 + 1, (axis % 4 + 1) % 4 + 1, axis, 0, 0, 1)),
+        ROW(inp_step_signal2, card_axis, 1, inp_step_signal2(card, axis, axis % 4 + 1, 0, 1)),
+        ROW(inp_step_signal3, card_axis, 1,
+            inp_step_signal3(card, (axis % 4 + 1) % 4 + 1, axis, axis % 4 + 1, 1, 0, 0)),
+        ROW(inp_step_move, card, 1, inp_step_move(card)),
+        ROW(inp_step_stop, card_axis, 1, inp_step_stop(card, axis)),
+        ROW(manual_pmove, card_axis, 1, manual_pmove(card, axis, 100)),
+        ROW(manual_continue, card_axis, 1, manual_continue(card, axis)),
+        ROW(manual_disable, card, 1, manual_disable(card, axis)),
         // ---- triggered actions, latch, homing
         // ---- digital I/O
     };

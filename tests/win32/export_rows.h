@@ -25,6 +25,22 @@ inline constexpr ExportRow EXPORT_ROWS[] = {
     // ---- readback
     // ---- drives and stops
     // ---- interpolation, stepping, manual mode, speed profiles
+    {"inp_move2", "iiiii", 1},
+    {"inp_move3", "iiiiiii", 1},
+    {"inp_cw_arc", "iiiiiii", 1},
+    {"inp_ccw_arc", "iiiiiii", 1},
+    {"set_vector_speed", "ii", 1},
+    {"inp_dec_enable", "i", 1},
+    {"inp_dec_disable", "i", 1},
+    {"inp_step_command2", "iiiii", 1},
+    {"inp_step_command3", "iiiiiii", 1},
+    {"inp_step_signal2", "iiiii", 1},
+    {"inp_step_signal3", "iiiiiii", 1},
+    {"inp_step_move", "i", 1},
+    {"inp_step_stop", "ii", 1},
+    {"manual_pmove", "iii", 1},
+    {"manual_continue", "ii", 1},
+    {"manual_disable", "ii", 1},
     // ---- triggered actions, latch, homing
     // ---- digital I/O
 };

@@ -163,7 +163,7 @@ TEST_F(InterpolationTest, VectorSpeedRangesForEveryOrderOfThreeAxes) {
     };
     struct Starter {
         const char* name;
-        int32_t (*call)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+        int32_t(KMC_API* call)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
         uint16_t step_bit;
     };
     const Starter starters[] = {

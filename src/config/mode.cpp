@@ -2,6 +2,8 @@
 // table gives its arguments in the axis's shadows, then writes every
 // register it touched whole from the shadow, so the bits of other settings
 // sharing the register keep what those settings last wrote.
+#include <utility>
+
 #include "config/mode_fields.h"
 #include "core/frame.h"
 #include "kmc2615.h"
@@ -23,26 +25,38 @@ uint16_t& shadow_of(AxisShadow& s, ModeReg reg) {
     return s.ext_lo;
 }
 
+// One row of the table, known at compile time, applied to the shadows.
+template <ModeField F>
+void apply(AxisShadow& s, LimitLogic& logic, const int32_t* values) {
+    const int32_t value = values[F.argument];
+    uint16_t& reg = shadow_of(s, F.reg);
+    reg = apply_field(F, value, reg);
+    if constexpr (F.kind == FieldKind::limit_logic) {
+        const int32_t level = value != 0 ? 1 : 0;
+        logic = LimitLogic{level, level};
+    }
+}
+
+template <Setting S, std::size_t... I>
+void apply_all(AxisShadow& s, LimitLogic& logic, const int32_t* values,
+               std::index_sequence<I...> /*rows*/) {
+    (apply<FIELDS_OF<S>[I]>(s, logic, values), ...);
+}
+
 template <Setting S, class... Args>
 int32_t set_mode(int32_t card, int32_t axis, Args... args) {
     static_assert(sizeof...(Args) == argument_count(S));
     const int32_t values[] = {args...};
     return axis_call(card, axis, [&](LockedCard& c, Axis a) {
         AxisShadow& s = c.axis_shadow(a);
-        for (const ModeField& f : FIELDS_OF<S>) {
-            const int32_t value = values[f.argument];
-            uint16_t& reg = shadow_of(s, f.reg);
-            reg = apply_field(f, value, reg);
-            if (f.kind == FieldKind::limit_logic) {
-                const int32_t level = value != 0 ? 1 : 0;
-                c.shadow.limit_logic[a.index()] = LimitLogic{level, level};
-            }
-        }
+        apply_all<S>(s, c.shadow.limit_logic[a.index()], values,
+                     std::make_index_sequence<field_count(S)>{});
         if constexpr (writes_register(S, ModeReg::wr1)) c.io.write_mode(a, WR1, s.wr1);
         if constexpr (writes_register(S, ModeReg::wr2)) c.io.write_mode(a, WR2, s.wr2);
         if constexpr (writes_register(S, ModeReg::wr3)) c.io.write_mode(a, WR3, s.wr3);
-        if constexpr (writes_register(S, ModeReg::ext))
+        if constexpr (writes_register(S, ModeReg::ext)) {
             c.io.write_ext_config(a, s.ext_lo, s.ext_hi);
+        }
         return RESULT_OK;
     });
 }

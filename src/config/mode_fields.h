@@ -42,7 +42,8 @@ enum class FieldKind : uint8_t {
                   // bit, any other value leaves the field as it is
 };
 
-struct ModeField {
+// Laid out in the order a row of the table reads, not for size.
+struct ModeField {  // NOLINT(clang-analyzer-optin.performance.Padding)
     Setting setting;
     uint8_t argument;  // 0 for the first argument after card and axis
     ModeReg reg;

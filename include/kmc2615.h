@@ -202,6 +202,90 @@ int32_t KMC_API manual_disable(int32_t card, int32_t axis);
 
 /* ---- Speed-profile moves ------------------------------------------------ */
 
+/* Sets a profile with one rate for acceleration and deceleration; starts nothing. */
+int32_t KMC_API set_symmetry_speed(int32_t card, int32_t axis, int32_t startv, int32_t speed,
+                                   double acc_time, int32_t acac, int32_t ad_mode);
+/* Sets a profile with separate acceleration and deceleration times; starts nothing. */
+int32_t KMC_API set_unsymmetry_speed(int32_t card, int32_t axis, int32_t startv, int32_t speed,
+                                     double acc_time, double dec_time, int32_t acac,
+                                     int32_t ad_mode);
+/* Sets a symmetric profile, then drives the axis a relative distance. */
+int32_t KMC_API symmetry_relative_move(int32_t card, int32_t axis, int32_t pulses, int32_t startv,
+                                       int32_t speed, double acc_time, int32_t acac,
+                                       int32_t ad_mode);
+/* Sets a symmetric profile, then drives the axis to a command position. */
+int32_t KMC_API symmetry_absolute_move(int32_t card, int32_t axis, int32_t target, int32_t startv,
+                                       int32_t speed, double acc_time, int32_t acac,
+                                       int32_t ad_mode);
+/* Sets an asymmetric profile, then drives the axis a relative distance. */
+int32_t KMC_API unsymmetry_relative_move(int32_t card, int32_t axis, int32_t pulses, int32_t startv,
+                                         int32_t speed, double acc_time, double dec_time,
+                                         int32_t acac, int32_t ad_mode);
+/* Sets an asymmetric profile, then drives the axis to a command position. */
+int32_t KMC_API unsymmetry_absolute_move(int32_t card, int32_t axis, int32_t target, int32_t startv,
+                                         int32_t speed, double acc_time, double dec_time,
+                                         int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then a two-axis line to relative end points. */
+int32_t KMC_API symmetry_relative_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t startv, int32_t speed,
+                                        double acc_time, int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then a two-axis line to command positions. */
+int32_t KMC_API symmetry_absolute_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t startv, int32_t speed,
+                                        double acc_time, int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then a two-axis line to relative end points. */
+int32_t KMC_API unsymmetry_relative_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                          int32_t end2, int32_t startv, int32_t speed,
+                                          double acc_time, double dec_time, int32_t acac,
+                                          int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then a two-axis line to command positions. */
+int32_t KMC_API unsymmetry_absolute_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                          int32_t end2, int32_t startv, int32_t speed,
+                                          double acc_time, double dec_time, int32_t acac,
+                                          int32_t ad_mode);
+/* Symmetric profile on the lowest axis, then a three-axis line to relative end points. */
+int32_t KMC_API symmetry_relative_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                        int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                        int32_t speed, double acc_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Symmetric profile on the lowest axis, then a three-axis line to command positions. */
+int32_t KMC_API symmetry_absolute_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                        int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                        int32_t speed, double acc_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Asymmetric profile on the lowest axis, then a three-axis line to relative end points. */
+int32_t KMC_API unsymmetry_relative_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                          int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                          int32_t speed, double acc_time, double dec_time,
+                                          int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lowest axis, then a three-axis line to command positions. */
+int32_t KMC_API unsymmetry_absolute_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                          int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                          int32_t speed, double acc_time, double dec_time,
+                                          int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then an arc (0 clockwise) relative to the start. */
+int32_t KMC_API symmetry_relative_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                      int32_t end2, int32_t center1, int32_t center2,
+                                      int32_t arc_direction, int32_t startv, int32_t speed,
+                                      double acc_time, int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then an arc (0 clockwise) in command positions. */
+int32_t KMC_API symmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                      int32_t end2, int32_t center1, int32_t center2,
+                                      int32_t arc_direction, int32_t startv, int32_t speed,
+                                      double acc_time, int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then an arc (0 clockwise) relative to the start. */
+int32_t KMC_API unsymmetry_relative_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t center1, int32_t center2,
+                                        int32_t arc_direction, int32_t startv, int32_t speed,
+                                        double acc_time, double dec_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then an arc (0 clockwise) in command positions. */
+int32_t KMC_API unsymmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t center1, int32_t center2,
+                                        int32_t arc_direction, int32_t startv, int32_t speed,
+                                        double acc_time, double dec_time, int32_t acac,
+                                        int32_t ad_mode);
+
 /* ---- Input-triggered actions -------------------------------------------- */
 
 /* Arms a move of one axis (and of trigger_axis if trigger_moves) on an input event. */

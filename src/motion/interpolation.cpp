@@ -5,6 +5,7 @@
 #include "motion/interpolation.h"
 #include "core/frame.h"
 #include "kmc2615.h"
+#include "motion/drive.h"
 
 namespace kmc {
 namespace {
@@ -70,9 +71,7 @@ void send_range(const LockedCard& c, int32_t axis, int32_t range) {
 // argument order, get R x 1.414 and then R x 1.732.
 void send_ranges(const LockedCard& c, const PathKind& kind, const PathArgs& a, bool vector) {
     if (!vector) {
-        for (int32_t i = 0; i < kind.axes; ++i) {
-            send_range(c, a.axis[i], c.axis_shadow(Axis(a.axis[i])).range);
-        }
+        for (int32_t i = 0; i < kind.axes; ++i) resend_range(c, Axis(a.axis[i]));
         return;
     }
     int32_t base = 0;

@@ -3,23 +3,13 @@
 // (profile modes, outputs) ends manual operation and restores those bits.
 #include "core/frame.h"
 #include "kmc2615.h"
-
-namespace kmc {
-namespace {
-
-// The axis's own range, as every drive start sends it.
-void send_own_range(const LockedCard& c, Axis a) {
-    c.io.command_with_data(a, CMD_RANGE, c.axis_shadow(a).range);
-}
-
-}  // namespace
-}  // namespace kmc
+#include "motion/drive.h"
 
 using namespace kmc;
 
 extern "C" int32_t KMC_API manual_pmove(int32_t card, int32_t axis, int32_t pulses) {
     return axis_call(card, axis, [pulses](LockedCard& c, Axis a) {
-        send_own_range(c, a);
+        resend_range(c, a);
         c.io.command_with_data(a, CMD_PULSES, pulses);  // two's complement, no direction
         // The pulse count's command word named the axis: WR3 needs no selection.
         c.io.write(WR3, WR3_MPG_FIXED_PULSE);
@@ -29,7 +19,7 @@ extern "C" int32_t KMC_API manual_pmove(int32_t card, int32_t axis, int32_t puls
 
 extern "C" int32_t KMC_API manual_continue(int32_t card, int32_t axis) {
     return axis_call(card, axis, [](LockedCard& c, Axis a) {
-        send_own_range(c, a);
+        resend_range(c, a);
         c.io.write_mode(a, WR3, WR3_MPG_CONTINUOUS);
         return RESULT_OK;
     });

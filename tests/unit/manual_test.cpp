@@ -66,15 +66,18 @@ TEST_F(ManualTest, DisableOutsideTheAxesWritesNothing) {
     }
 }
 
+// The shadow keeps the profile and output bits through manual mode; the
+// next shadowed WR3 write restores them and ends manual operation.
 TEST_F(ManualTest, WR3ShadowIsNeitherReadNorChanged) {
     AxisShadow& s = g_state.cards[0].axis[1];
-    s.wr3 = WR3_S_CURVE | 0x0300;  // a profile bit and two output bits
+    ASSERT_EQ(set_ad_mode(0, 2, 1), 0);
+    s.wr3 |= 0x0300;  // two output bits
     EXPECT_TRUE(runs(data_command(2, CMD_RANGE, 8000000) + Trace{select(2), WR3 << 0x0008},
                      [] { manual_continue(0, 2); }));
-    EXPECT_EQ(s.wr3, WR3_S_CURVE | 0x0300);
     EXPECT_EQ(manual_pmove(0, 2, 9), 0);
     EXPECT_EQ(manual_disable(0, 2), 0);
-    EXPECT_EQ(s.wr3, WR3_S_CURVE | 0x0300);
+    EXPECT_EQ(s.wr3, 0x0304);
+    EXPECT_TRUE(runs({select(2), WR3 << 0x0305}, [] { set_dec2_mode(0, 2, 1); }));
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ const std::vector<Row>& rows() {
         ROW(manual_pmove, card_axis, 1, manual_pmove(card, axis, 100)),
         ROW(manual_continue, card_axis, 1, manual_continue(card, axis)),
         ROW(manual_disable, card, 1, manual_disable(card, axis)),
+        ROW(set_symmetry_speed, card_axis, 1, set_symmetry_speed(card, axis, 1, 100, 0.1, 1, 0)),
+        ROW(set_unsymmetry_speed, card_axis, 1,
+            set_unsymmetry_speed(card, axis, 1, 100, 0.1, 0.2, 1, 0)),
         // ---- triggered actions, latch, homing
         ROW(set_in_move1, card_axis, 1, set_in_move1(card, axis, axis == 1 ? 2 : 1, 5, 6, 0, 1)),
         ROW(set_in_move2, card_axis, 1, set_in_move2(card, axis, 1, 2, 0, 5, 6, 1, 0)),

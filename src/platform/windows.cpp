@@ -19,44 +19,55 @@ struct CriticalSection {
 };
 CriticalSection g_card_lock;
 
+// The port instructions, with the port in DX and the value in AL, AX or EAX.
+uint8_t in8(uint16_t port) {
+    uint8_t value;
+    __asm__ __volatile__("inb %w1, %b0" : "=a"(value) : "d"(port) : "memory");
+    return value;
+}
+uint16_t in16(uint16_t port) {
+    uint16_t value;
+    __asm__ __volatile__("inw %w1, %w0" : "=a"(value) : "d"(port) : "memory");
+    return value;
+}
+uint32_t in32(uint16_t port) {
+    uint32_t value;
+    __asm__ __volatile__("inl %w1, %0" : "=a"(value) : "d"(port) : "memory");
+    return value;
+}
+void out8(uint16_t port, uint8_t value) {
+    __asm__ __volatile__("outb %b0, %w1" : : "a"(value), "d"(port) : "memory");
+}
+void out16(uint16_t port, uint16_t value) {
+    __asm__ __volatile__("outw %w0, %w1" : : "a"(value), "d"(port) : "memory");
+}
+void out32(uint16_t port, uint32_t value) {
+    __asm__ __volatile__("outl %0, %w1" : : "a"(value), "d"(port) : "memory");
+}
+
 }  // namespace
 
 uint32_t port_read(uint16_t port, unsigned width) {
     switch (width) {
-    case 1: {
-        uint8_t value;
-        __asm__ __volatile__("inb %w1, %b0" : "=a"(value) : "d"(port) : "memory");
-        return value;
-    }
-    case 2: {
-        uint16_t value;
-        __asm__ __volatile__("inw %w1, %w0" : "=a"(value) : "d"(port) : "memory");
-        return value;
-    }
-    default: {
-        uint32_t value;
-        __asm__ __volatile__("inl %w1, %0" : "=a"(value) : "d"(port) : "memory");
-        return value;
-    }
+    case 1:
+        return in8(port);
+    case 2:
+        return in16(port);
+    default:
+        return in32(port);
     }
 }
 
 void port_write(uint16_t port, uint32_t value, unsigned width) {
     switch (width) {
     case 1:
-        __asm__ __volatile__("outb %b0, %w1"
-                             :
-                             : "a"(static_cast<uint8_t>(value)), "d"(port)
-                             : "memory");
+        out8(port, static_cast<uint8_t>(value));
         break;
     case 2:
-        __asm__ __volatile__("outw %w0, %w1"
-                             :
-                             : "a"(static_cast<uint16_t>(value)), "d"(port)
-                             : "memory");
+        out16(port, static_cast<uint16_t>(value));
         break;
     default:
-        __asm__ __volatile__("outl %0, %w1" : : "a"(value), "d"(port) : "memory");
+        out32(port, value);
         break;
     }
 }

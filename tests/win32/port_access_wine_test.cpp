@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,24 @@ std::string driver_file() {
     char directory[MAX_PATH];
     const UINT length = GetSystemDirectoryA(directory, MAX_PATH);
     return std::string(directory, length) + "\\kmccard.sys";
+}
+
+// Whether the enumeration the library makes lists a driver service shown as `name`.
+bool driver_service_listed(SC_HANDLE manager, const char* name) {
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumServicesStatusA(manager, SERVICE_DRIVER, SERVICE_STATE_ALL, nullptr, 0, &needed, &count,
+                        nullptr);
+    std::vector<char> buffer(needed);
+    auto* services = reinterpret_cast<ENUM_SERVICE_STATUSA*>(buffer.data());
+    if (EnumServicesStatusA(manager, SERVICE_DRIVER, SERVICE_STATE_ALL, services, needed, &needed,
+                            &count, nullptr) == FALSE) {
+        return false;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        if (std::strcmp(services[i].lpDisplayName, name) == 0) return true;
+    }
+    return false;
 }
 
 TEST(PortAccessWineTest, MissingDriverFileFailsInitialisation) {
@@ -46,6 +65,7 @@ TEST(PortAccessWineTest, MissingDriverFileFailsInitialisation) {
     ASSERT_NE(QueryServiceStatus(service, &status), FALSE);
     EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
     CloseServiceHandle(service);
+    EXPECT_TRUE(driver_service_listed(manager, "GIVEIO"));
     CloseServiceHandle(manager);
 
     // Now the service counts as installed, and the device it would provide

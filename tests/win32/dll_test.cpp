@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,16 +77,18 @@ TEST(DllTest, NeedsOnlyLibrariesOfWindowsItself) {
 // Every export but kmc2615_initial has a row, and every row names an export.
 TEST(DllTest, EveryExportHasARow) {
     std::set<std::string> rows;
-    for (const ExportRow& row : EXPORT_ROWS)
+    for (const ExportRow& row : EXPORT_ROWS) {
         EXPECT_TRUE(rows.insert(row.name).second) << "two rows for " << row.name;
+    }
     for (const char* name : DEF_EXPORTS) {
         if (std::strcmp(name, "kmc2615_initial") != 0) {
             EXPECT_EQ(rows.count(name), 1u) << "no row for " << name;
         }
     }
     const std::set<std::string> defined(std::begin(DEF_EXPORTS), std::end(DEF_EXPORTS));
-    for (const std::string& row : rows)
+    for (const std::string& row : rows) {
         EXPECT_EQ(defined.count(row), 1u) << row << " is not exported";
+    }
 }
 
 TEST(DllTest, EveryExportRemovesExactlyItsArgumentsAndFailsAsBeforeInitial) {

@@ -47,21 +47,244 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
 
 /* ---- Mode settings ------------------------------------------------------ */
 
+/* Stop input 0: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_stop0_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Stop input 1: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_stop1_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Stop input 2: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_stop2_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Pulse output: setting1 pulse mode, setting2 pulse logic, setting3 direction logic. */
+int32_t KMC_API set_pulse_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2,
+                               int32_t setting3);
+/* Limit inputs: setting1 decelerating stop, logic the level of both inputs. */
+int32_t KMC_API set_limit_mode(int32_t card, int32_t axis, int32_t setting1, int32_t logic);
+/* Plus soft limit on (non-zero) or off. */
+int32_t KMC_API set_softlimit_mode1(int32_t card, int32_t axis, int32_t mode);
+/* Minus soft limit on (non-zero) or off. */
+int32_t KMC_API set_softlimit_mode2(int32_t card, int32_t axis, int32_t mode);
+/* Soft limits compare the actual (non-zero) or the command position. */
+int32_t KMC_API set_softlimit_mode3(int32_t card, int32_t axis, int32_t mode);
+/* In-position input: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_inpos_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Alarm input: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_alarm_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Encoder count: setting1 reverses, setting2 input, setting3 mode 0, 1 or 2 (others keep it). */
+int32_t KMC_API set_actualcount_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2,
+                                     int32_t setting3);
+/* S-curve (non-zero) or linear acceleration. */
+int32_t KMC_API set_ad_mode(int32_t card, int32_t axis, int32_t mode);
+/* Own deceleration rate (non-zero) or the acceleration's. */
+int32_t KMC_API set_dec1_mode(int32_t card, int32_t axis, int32_t mode);
+/* Manual (non-zero) or automatic deceleration point. */
+int32_t KMC_API set_dec2_mode(int32_t card, int32_t axis, int32_t mode);
+/* Circle setting of the axis on (non-zero) or off. */
+int32_t KMC_API set_circle_mode(int32_t card, int32_t axis, int32_t mode);
+
 /* ---- Input filters ------------------------------------------------------ */
+
+/* Filter of input group 1..4 on (enable non-zero) or off; 1 for another group. */
+int32_t KMC_API set_input_filter(int32_t card, int32_t axis, int32_t group, int32_t enable);
+/* Filter time constant 1..8; 1 for another time. */
+int32_t KMC_API set_filter_time(int32_t card, int32_t axis, int32_t time);
 
 /* ---- Motion parameters and soft limits ---------------------------------- */
 
+/* Range, clamped to 16000..8000000; kept and resent before every drive. */
+int32_t KMC_API set_range(int32_t card, int32_t axis, int32_t value);
+/* Acceleration rate, clamped to 1..65535. */
+int32_t KMC_API set_acac(int32_t card, int32_t axis, int32_t value);
+/* Acceleration, clamped to 1..8000. */
+int32_t KMC_API set_acc(int32_t card, int32_t axis, int32_t value);
+/* Deceleration, clamped to 1..8000. */
+int32_t KMC_API set_dec(int32_t card, int32_t axis, int32_t value);
+/* Start speed, clamped to 1..8000. */
+int32_t KMC_API set_startv(int32_t card, int32_t axis, int32_t value);
+/* Drive speed, clamped to 0..8000. */
+int32_t KMC_API set_speed(int32_t card, int32_t axis, int32_t value);
+/* Loads the command position counter. */
+int32_t KMC_API set_command_pos(int32_t card, int32_t axis, int32_t value);
+/* Loads the actual position counter. */
+int32_t KMC_API set_actual_pos(int32_t card, int32_t axis, int32_t value);
+/* Loads compare register 1. */
+int32_t KMC_API set_comp1(int32_t card, int32_t axis, int32_t value);
+/* Loads compare register 2. */
+int32_t KMC_API set_comp2(int32_t card, int32_t axis, int32_t value);
+/* Manual deceleration point; 1 for a negative value. */
+int32_t KMC_API set_dec_pos(int32_t card, int32_t axis, int32_t value);
+/* Turns both soft limits off. */
+int32_t KMC_API disable_soft_limit(int32_t card, int32_t axis);
+/* Turns both soft limits on, comparing the actual (mode non-zero) or command position. */
+int32_t KMC_API enable_soft_limit(int32_t card, int32_t axis, int32_t mode);
+/* Plus soft limit into compare register 1, minus into compare register 2. */
+int32_t KMC_API set_soft_limit(int32_t card, int32_t axis, int32_t limit1, int32_t limit2);
+
 /* ---- Position, speed and status readback -------------------------------- */
+
+/* Delivers the command position. */
+int32_t KMC_API get_command_pos(int32_t card, int32_t axis, int32_t* pos);
+/* Delivers the actual (encoder) position. */
+int32_t KMC_API get_actual_pos(int32_t card, int32_t axis, int32_t* pos);
+/* Delivers the current speed, 0..65535. */
+int32_t KMC_API get_speed(int32_t card, int32_t axis, int32_t* speed);
+/* Delivers the current acceleration, 0..65535. */
+int32_t KMC_API get_ad(int32_t card, int32_t axis, int32_t* ad);
+/* Delivers the status byte of a driving axis, 0 for an idle one. */
+int32_t KMC_API get_status(int32_t card, int32_t axis, int32_t* status);
+/* Delivers the axis's end causes and soft-limit states as eight bits. */
+int32_t KMC_API get_stopdata(int32_t card, int32_t axis, int32_t* stopdata);
+/* Delivers 1 while an interpolation is in progress, else 0. */
+int32_t KMC_API get_inp_status(int32_t card, int32_t* status);
+/* Delivers 1 while a stepped interpolation waits for its next step, else 0. */
+int32_t KMC_API get_inp_status2(int32_t card, int32_t* status);
 
 /* ---- Single-axis drives and stops --------------------------------------- */
 
+/* Drives |pulses| pulses: plus for pulses > 0, minus otherwise. */
+int32_t KMC_API pmove(int32_t card, int32_t axis, int32_t pulses);
+/* Drives until stopped: plus for direction 0, minus otherwise. */
+int32_t KMC_API continue_move(int32_t card, int32_t axis, int32_t direction);
+/* Stops the axis with deceleration. */
+int32_t KMC_API dec_stop(int32_t card, int32_t axis);
+/* Stops the axis at once. */
+int32_t KMC_API sudden_stop(int32_t card, int32_t axis);
+/* Stops the axis: at once for stop_mode 0, with deceleration otherwise. */
+int32_t KMC_API stop_axis(int32_t card, int32_t axis, int32_t stop_mode);
+/* Stops axes 1-4 one after another: at once for stop_mode 0, with deceleration otherwise. */
+int32_t KMC_API stop_all(int32_t card, int32_t stop_mode);
+
 /* ---- Interpolation and vector speed ------------------------------------- */
+
+/* Starts a two-axis line to end points relative to the start; all end points 0 does nothing. */
+int32_t KMC_API inp_move2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2);
+/* Starts a three-axis line to end points relative to the start; all 0 does nothing. */
+int32_t KMC_API inp_move3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3, int32_t end1,
+                          int32_t end2, int32_t end3);
+/* Starts a clockwise arc to an end point around a centre, both relative to the start. */
+int32_t KMC_API inp_cw_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2,
+                           int32_t center1, int32_t center2);
+/* Starts a counter-clockwise arc to an end point around a centre, both relative to the start. */
+int32_t KMC_API inp_ccw_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2,
+                            int32_t center1, int32_t center2);
+/* Switches every later interpolation, on all cards, to constant vector speed (non-zero) or not. */
+int32_t KMC_API set_vector_speed(int32_t card, int32_t enable);
+/* Enables deceleration of interpolated motions on a card. */
+int32_t KMC_API inp_dec_enable(int32_t card);
+/* Disables deceleration of interpolated motions on a card. */
+int32_t KMC_API inp_dec_disable(int32_t card);
 
 /* ---- Single-step interpolation ------------------------------------------ */
 
+/* Sets up a two-axis line stepped by inp_step_move; all end points 0 does nothing. */
+int32_t KMC_API inp_step_command2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                  int32_t end2);
+/* Sets up a three-axis line stepped by inp_step_move; all end points 0 does nothing. */
+int32_t KMC_API inp_step_command3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                  int32_t end1, int32_t end2, int32_t end3);
+/* Sets up a two-axis line stepped by an external signal; all end points 0 does nothing. */
+int32_t KMC_API inp_step_signal2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                 int32_t end2);
+/* Sets up a three-axis line stepped by an external signal; all end points 0 does nothing. */
+int32_t KMC_API inp_step_signal3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                 int32_t end1, int32_t end2, int32_t end3);
+/* Advances a command-stepped interpolation by one step. */
+int32_t KMC_API inp_step_move(int32_t card);
+/* Stops the axis at once and clears the interpolation mode of the card. */
+int32_t KMC_API inp_step_stop(int32_t card, int32_t axis);
+
 /* ---- Manual pulse-generator mode ---------------------------------------- */
 
+/* Puts the axis into manual fixed-pulse mode with a pulse count. */
+int32_t KMC_API manual_pmove(int32_t card, int32_t axis, int32_t pulses);
+/* Puts the axis into manual continuous mode. */
+int32_t KMC_API manual_continue(int32_t card, int32_t axis);
+/* Takes the axis out of manual operation; an axis outside 1..4 is ignored. */
+int32_t KMC_API manual_disable(int32_t card, int32_t axis);
+
 /* ---- Speed-profile moves ------------------------------------------------ */
+
+/* Sets a profile with one rate for acceleration and deceleration; starts nothing. */
+int32_t KMC_API set_symmetry_speed(int32_t card, int32_t axis, int32_t startv, int32_t speed,
+                                   double acc_time, int32_t acac, int32_t ad_mode);
+/* Sets a profile with separate acceleration and deceleration times; starts nothing. */
+int32_t KMC_API set_unsymmetry_speed(int32_t card, int32_t axis, int32_t startv, int32_t speed,
+                                     double acc_time, double dec_time, int32_t acac,
+                                     int32_t ad_mode);
+/* Sets a symmetric profile, then drives the axis a relative distance. */
+int32_t KMC_API symmetry_relative_move(int32_t card, int32_t axis, int32_t pulses, int32_t startv,
+                                       int32_t speed, double acc_time, int32_t acac,
+                                       int32_t ad_mode);
+/* Sets a symmetric profile, then drives the axis to a command position. */
+int32_t KMC_API symmetry_absolute_move(int32_t card, int32_t axis, int32_t target, int32_t startv,
+                                       int32_t speed, double acc_time, int32_t acac,
+                                       int32_t ad_mode);
+/* Sets an asymmetric profile, then drives the axis a relative distance. */
+int32_t KMC_API unsymmetry_relative_move(int32_t card, int32_t axis, int32_t pulses, int32_t startv,
+                                         int32_t speed, double acc_time, double dec_time,
+                                         int32_t acac, int32_t ad_mode);
+/* Sets an asymmetric profile, then drives the axis to a command position. */
+int32_t KMC_API unsymmetry_absolute_move(int32_t card, int32_t axis, int32_t target, int32_t startv,
+                                         int32_t speed, double acc_time, double dec_time,
+                                         int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then a two-axis line to relative end points. */
+int32_t KMC_API symmetry_relative_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t startv, int32_t speed,
+                                        double acc_time, int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then a two-axis line to command positions. */
+int32_t KMC_API symmetry_absolute_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t startv, int32_t speed,
+                                        double acc_time, int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then a two-axis line to relative end points. */
+int32_t KMC_API unsymmetry_relative_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                          int32_t end2, int32_t startv, int32_t speed,
+                                          double acc_time, double dec_time, int32_t acac,
+                                          int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then a two-axis line to command positions. */
+int32_t KMC_API unsymmetry_absolute_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                          int32_t end2, int32_t startv, int32_t speed,
+                                          double acc_time, double dec_time, int32_t acac,
+                                          int32_t ad_mode);
+/* Symmetric profile on the lowest axis, then a three-axis line to relative end points. */
+int32_t KMC_API symmetry_relative_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                        int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                        int32_t speed, double acc_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Symmetric profile on the lowest axis, then a three-axis line to command positions. */
+int32_t KMC_API symmetry_absolute_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                        int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                        int32_t speed, double acc_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Asymmetric profile on the lowest axis, then a three-axis line to relative end points. */
+int32_t KMC_API unsymmetry_relative_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                          int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                          int32_t speed, double acc_time, double dec_time,
+                                          int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lowest axis, then a three-axis line to command positions. */
+int32_t KMC_API unsymmetry_absolute_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                          int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                          int32_t speed, double acc_time, double dec_time,
+                                          int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then an arc (0 clockwise) relative to the start. */
+int32_t KMC_API symmetry_relative_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                      int32_t end2, int32_t center1, int32_t center2,
+                                      int32_t arc_direction, int32_t startv, int32_t speed,
+                                      double acc_time, int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then an arc (0 clockwise) in command positions. */
+int32_t KMC_API symmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                      int32_t end2, int32_t center1, int32_t center2,
+                                      int32_t arc_direction, int32_t startv, int32_t speed,
+                                      double acc_time, int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then an arc (0 clockwise) relative to the start. */
+int32_t KMC_API unsymmetry_relative_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t center1, int32_t center2,
+                                        int32_t arc_direction, int32_t startv, int32_t speed,
+                                        double acc_time, double dec_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then an arc (0 clockwise) in command positions. */
+int32_t KMC_API unsymmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t center1, int32_t center2,
+                                        int32_t arc_direction, int32_t startv, int32_t speed,
+                                        double acc_time, double dec_time, int32_t acac,
+                                        int32_t ad_mode);
 
 /* ---- Input-triggered actions -------------------------------------------- */
 

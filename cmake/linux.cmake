@@ -10,7 +10,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/exports.cmake)
 add_library(kmc2615_linux_ports OBJECT
   src/platform/linux_sysfs.cpp
   src/platform/linux_backend.cpp
-  src/platform/std_lock.cpp)
+  src/platform/static_lock.cpp)
 target_include_directories(kmc2615_linux_ports PRIVATE include src)
 set_target_properties(kmc2615_linux_ports PROPERTIES POSITION_INDEPENDENT_CODE ON)
 

@@ -98,7 +98,7 @@ void Bus::record(uint16_t port, uint32_t value, unsigned width, bool write, Time
 }
 
 uint32_t Bus::read(uint16_t port, unsigned width) {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     uint32_t value = all_ones(width);
     Time t = -1;  // the clock is read only when something needs it
@@ -119,7 +119,7 @@ uint32_t Bus::read(uint16_t port, unsigned width) {
 }
 
 void Bus::write(uint16_t port, uint32_t value, unsigned width) {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     value &= all_ones(width);
     Time t = -1;
@@ -137,7 +137,7 @@ void Bus::write(uint16_t port, uint32_t value, unsigned width) {
 }
 
 int Bus::reset() {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     loaded_ = true;
     empty();
     clock_.reset();
@@ -145,7 +145,7 @@ int Bus::reset() {
 }
 
 int Bus::add_card(uint8_t bus_no, uint8_t device, uint8_t function, uint32_t bar3) {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     const uint16_t key = place_key(bus_no, device, function);
     if (g_place[key] != 0 || card_count_ == MAX_BUS_CARDS) return -1;
@@ -158,33 +158,33 @@ int Bus::add_card(uint8_t bus_no, uint8_t device, uint8_t function, uint32_t bar
 }
 
 int Bus::use_manual_clock() {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     clock_.use_manual(host_now());
     return 0;
 }
 
 int Bus::use_real_clock(double rate) {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     clock_.use_real(rate, host_now());
     return 0;
 }
 
 int Bus::advance(Time delta) {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     return clock_.advance(delta, host_now()) ? 0 : -1;
 }
 
 Time Bus::time() {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     return now();
 }
 
 int Bus::set_trace(bool on) {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     if (on) {
         trace_head_ = 0;
@@ -196,7 +196,7 @@ int Bus::set_trace(bool on) {
 }
 
 int Bus::read_trace(kmcsim_access* out, int max) {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     const size_t n =
         trace_count_ < static_cast<size_t>(max) ? trace_count_ : static_cast<size_t>(max);
@@ -207,7 +207,7 @@ int Bus::read_trace(kmcsim_access* out, int max) {
 }
 
 int Bus::trace_dropped() {
-    const std::lock_guard<std::mutex> guard(mutex_);
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
     return trace_dropped_ > INT_MAX ? INT_MAX : static_cast<int>(trace_dropped_);
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kmc2615sim.h"
+#include "platform/static_mutex.h"
 #include "sim/card.h"
 #include "sim/clock.h"
 
@@ -43,7 +44,7 @@ public:
     // unknown card number, otherwise body's result.
     template <class Body>
     int with_card(int card, Body&& body) {
-        const std::lock_guard<std::mutex> guard(mutex_);
+        const std::lock_guard<platform::StaticMutex> guard(mutex_);
         load();
         if (card < 0 || card >= card_count_) return -1;
         return body(slots_[card].card, now());
@@ -62,7 +63,7 @@ private:
     uint32_t config_read() const;
     void record(uint16_t port, uint32_t value, unsigned width, bool write, Time t);
 
-    std::mutex mutex_;
+    platform::StaticMutex mutex_;
     bool loaded_ = false;
     Clock clock_;
     uint32_t config_address_ = 0;  // last 32-bit write of 0xCF8

@@ -1,13 +1,12 @@
-// card_lock as a standard mutex: constant-initialised, so it is usable from
-// the moment the library is loaded, before any kmc2615_initial.
-#include <mutex>
-
+// card_lock as a constant-initialised mutex: usable from the moment the
+// library is loaded, before any kmc2615_initial.
 #include "platform/backend.h"
+#include "platform/static_mutex.h"
 
 namespace kmc::platform {
 namespace {
 
-constinit std::mutex g_card_lock;
+constinit StaticMutex g_card_lock;
 
 }  // namespace
 

@@ -157,7 +157,8 @@ bool usable_function(uint32_t function) {
 }
 
 bool present(uint32_t function) {
-    return (g_present[function / 64].load(std::memory_order_relaxed) >> (function % 64)) & 1u;
+    return ((g_present[function / 64].load(std::memory_order_relaxed) >> (function % 64)) & 1u) !=
+           0;
 }
 
 uint32_t read_config_dword(uint32_t function, uint32_t reg) {

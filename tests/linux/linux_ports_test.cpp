@@ -250,6 +250,8 @@ TEST_F(LinuxPortsTest, ConfigurationReadsComeFromTheConfigFiles) {
     EXPECT_EQ(config_read(config_address(1, 0, 1, 0x00)), 0xFFFFFFFFu);  // absent
     EXPECT_EQ(config_read(config_address(1, 0, 0, 0x00) & ~ENABLE), 0xFFFFFFFFu);
     EXPECT_EQ(port_read(0xCF8, 4), config_address(1, 0, 0, 0x00) & ~ENABLE);
+    SetPortVal(0xCF8, 0xFFFF, 2);  // only 32-bit writes latch an address
+    EXPECT_EQ(port_read(0xCF8, 4), config_address(1, 0, 0, 0x00) & ~ENABLE);
 
     // Configuration space is never written.
     SetPortVal(0xCF8, config_address(1, 0, 0, 0x1C), 4);

@@ -66,6 +66,8 @@ TEST_F(SimBusTest, ConfigurationMechanismAnswersForThePlacedCards) {
     EXPECT_EQ(config_read(config_address(0, 9, 1, 0x00)), 0xFFFFFFFFu);  // absent function
     EXPECT_EQ(config_read(config_address(0, 9, 0, 0x00) & 0x7FFFFFFFu), 0xFFFFFFFFu);
     EXPECT_EQ(port_read(0xCF8, 4), config_address(0, 9, 0, 0x00) & 0x7FFFFFFFu);
+    SetPortVal(0xCF8, 0xFFFF, 2);  // only 32-bit writes latch an address
+    EXPECT_EQ(port_read(0xCF8, 4), config_address(0, 9, 0, 0x00) & 0x7FFFFFFFu);
 
     // Only 32-bit reads of 0xCFC are answered; writes go nowhere.
     SetPortVal(0xCF8, config_address(0, 9, 0, 0x1C), 4);

@@ -23,8 +23,16 @@ constexpr uint64_t IORESOURCE_IO = 0x100;
 constexpr unsigned CARD_WINDOW_PORTS = 16;
 constexpr int MAX_WINDOWS = 32;
 
-char g_pci_root[PATH_MAX] = "/sys/bus/pci";
-char g_lockdown_file[PATH_MAX] = "/sys/kernel/security/lockdown";
+struct Path {
+    char text[PATH_MAX];
+};
+constexpr Path path_of(const char* s) noexcept {
+    Path p{};
+    for (size_t i = 0; s[i] != '\0'; ++i) p.text[i] = s[i];
+    return p;
+}
+constinit Path g_pci_root = path_of(DEFAULT_PCI_ROOT);
+constinit Path g_lockdown_file = path_of(DEFAULT_LOCKDOWN_FILE);
 
 // The functions found by the last successful enumerate(), one bit each,
 // indexed in bus, device, function order.
@@ -39,19 +47,19 @@ struct Window {
 Window g_windows[MAX_WINDOWS];
 std::atomic<int> g_window_count{0};
 
-bool copy_path(char (&to)[PATH_MAX], const char* from) {
+bool copy_path(Path& to, const char* from) {
     if (from == nullptr) return false;
     const size_t n = std::strlen(from);
-    if (n >= sizeof to) return false;
-    std::memcpy(to, from, n + 1);
+    if (n >= sizeof to.text) return false;
+    std::memcpy(to.text, from, n + 1);
     return true;
 }
 
 // <root>/devices/0000:BB:DD.F[/file]
 bool device_path(char (&out)[PATH_MAX], uint32_t function, const char* file) {
-    const int n = std::snprintf(out, sizeof out, "%s/devices/0000:%02x:%02x.%x%s%s", g_pci_root,
-                                function >> 8, (function >> 3) & 0x1F, function & 0x7,
-                                file ? "/" : "", file ? file : "");
+    const int n = std::snprintf(out, sizeof out, "%s/devices/0000:%02x:%02x.%x%s%s",
+                                g_pci_root.text, function >> 8, (function >> 3) & 0x1F,
+                                function & 0x7, file ? "/" : "", file ? file : "");
     return n > 0 && static_cast<size_t>(n) < sizeof out;
 }
 
@@ -177,7 +185,7 @@ uint32_t read_config_dword(uint32_t function, uint32_t reg) {
 // bracketed word being in force. Without the file there is no lockdown.
 bool locked_down() {
     char text[256];
-    if (read_small_file(g_lockdown_file, text, sizeof text) <= 0) return false;
+    if (read_small_file(g_lockdown_file.text, text, sizeof text) <= 0) return false;
     const char* open_bracket = std::strchr(text, '[');
     return open_bracket != nullptr && std::strncmp(open_bracket, "[none]", 6) != 0;
 }
@@ -241,7 +249,7 @@ bool set_lockdown_file(const char* path) {
 }
 
 int enumerate() {
-    const int dir = open(g_pci_root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(g_pci_root.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
     const int devices = openat(dir, "devices", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(dir);

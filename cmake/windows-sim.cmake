@@ -19,25 +19,31 @@ foreach(line IN LISTS KMC_DLL_EXPORTS KMC_DLL_SIM_EXPORTS)
 endforeach()
 file(CONFIGURE OUTPUT ${KMC_SIM_DEF} CONTENT "${def_text}" @ONLY)
 
-add_library(kmc2615sim_dll SHARED
+# A module rather than a shared library, because ld's own import library
+# would map the stdcall names without their @N; the one clients link is made
+# by dlltool below.
+add_library(kmc2615sim_dll MODULE
   $<TARGET_OBJECTS:kmc2615_objects> $<TARGET_OBJECTS:kmc2615_sim_objects> ${KMC_SIM_DEF})
 set_target_properties(kmc2615sim_dll PROPERTIES
   OUTPUT_NAME KMC2615
   PREFIX ""
-  RUNTIME_OUTPUT_DIRECTORY ${KMC_SIM_DLL_DIR}
-  # ld's own import library names the stdcall functions without their
-  # argument sizes; the one clients link is made by dlltool below.
-  ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/sim-ld-implib
+  SUFFIX ".dll"
+  LIBRARY_OUTPUT_DIRECTORY ${KMC_SIM_DLL_DIR}
   LINK_DEPENDS ${KMC_SIM_DEF})
 target_link_options(kmc2615sim_dll PRIVATE
-  -Wl,--kill-at -Wl,--disable-stdcall-fixup -static)
+  -static -Wl,--kill-at -Wl,--disable-stdcall-fixup)
 
-find_program(KMC_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
+if(CMAKE_DLLTOOL)
+  set(KMC_SIM_DLLTOOL ${CMAKE_DLLTOOL})
+else()
+  find_program(KMC_SIM_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
+endif()
 add_custom_command(OUTPUT ${KMC_SIM_IMPLIB}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KMC_SIM_DLL_DIR}
-  COMMAND ${KMC_DLLTOOL} -k -d ${KMC_SIM_DEF} -D KMC2615.dll -l ${KMC_SIM_IMPLIB}
+  COMMAND ${KMC_SIM_DLLTOOL} -k -d ${KMC_SIM_DEF} -D KMC2615.dll -l ${KMC_SIM_IMPLIB}
   DEPENDS ${KMC_SIM_DEF}
-  COMMENT "Import library of the simulator's KMC2615.dll")
+  COMMENT "Import library of the simulator's KMC2615.dll"
+  VERBATIM)
 add_custom_target(kmc2615sim_implib ALL DEPENDS ${KMC_SIM_IMPLIB})
 
 # What a client of the simulator DLL links: the headers and the import

@@ -110,8 +110,21 @@ int main(int argc, char** argv) {
 
     Library lib;
     std::string error;
-    if (library.empty()) library = hardware ? "libkmc2615.so" : "libkmc2615sim.so";
-    if (!load(lib, library, !hardware, error)) {
+    bool loaded = false;
+    if (!library.empty()) {
+        loaded = load(lib, library, !hardware, error);
+    } else {
+        // The run-time name first, then the development link to it.
+        const char* names[2] = {hardware ? "libkmc2615.so.1" : "libkmc2615sim.so.1",
+                                hardware ? "libkmc2615.so" : "libkmc2615sim.so"};
+        std::string first;
+        for (const char* n : names) {
+            if ((loaded = load(lib, n, !hardware, error))) break;
+            if (first.empty()) first = error;
+        }
+        if (!loaded) error = first;
+    }
+    if (!loaded) {
         std::fprintf(stderr, "kmc2615-console: %s\n", error.c_str());
         return 2;
     }

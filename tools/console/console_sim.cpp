@@ -291,14 +291,15 @@ Console::Outcome Console::sim_outputs(const Words& w, std::string& error) {
     for (int b = 0; b < 16; ++b)
         if (wr4 >> b & 1) on += " " + std::to_string(b);
     std::string axes;
-    for (int a = 0; a < AXES; ++a)
-        axes += " " + std::to_string(a + 1) + ":" +
-                std::to_string(static_cast<uint32_t>(axis_bits) >> (4 * a) & 0xF);
-    std::fprintf(out_,
-                 "card %d outputs: WR4 0x%04" PRIX32 " (on:%s), axis bits 0x%04" PRIX32
-                 " (axis:bits%s)\n",
+    for (int a = 0; a < AXES; ++a) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%saxis %d 0x%X", a ? ", " : "", a + 1,
+                      static_cast<unsigned>(axis_bits) >> (4 * a) & 0xF);
+        axes += buf;
+    }
+    std::fprintf(out_, "card %d outputs: WR4 0x%04" PRIX32 " (bits set:%s); WR3 bits 8-11: %s\n",
                  card, static_cast<uint32_t>(wr4) & 0xFFFF, on.empty() ? " none" : on.c_str(),
-                 static_cast<uint32_t>(axis_bits) & 0xFFFF, axes.c_str());
+                 axes.c_str());
     return Outcome::Ok;
 }
 

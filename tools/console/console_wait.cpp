@@ -204,8 +204,10 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
         }
         if (now() - t0 > timeout) {
             if (options_.terminal) std::fprintf(out_, "\r\033[K");
+            char t[32];
+            std::snprintf(t, sizeof t, "%g", timeout);
             error = "wait: card " + std::to_string(c) + " axis " + std::to_string(a) +
-                    " still drives after " + std::to_string(timeout) + " s";
+                    " still drives after " + t + " s";
             return Outcome::Error;
         }
         if (sim_ && options_.manual_clock)

@@ -4,6 +4,7 @@
 
 #include "functions.h"
 #include "run_console.h"
+#include "xml_check.h"
 
 namespace kmc::console::test {
 namespace {
@@ -116,6 +117,150 @@ TEST(ConsoleScript, BadOptionsAreReported) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(lines(r.err).size(), 1u);
     EXPECT_NE(r.err.find("cannot load /nonexistent/libkmc2615sim.so"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kmc::console::test
+
+namespace kmc::console::test {
+namespace {
+
+// The lines of `text` after the time column of a trace dump.
+std::vector<std::string> untimed(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines(text)) {
+        const auto at = l.find("  ", l.find_first_not_of(' '));
+        out.push_back(at == std::string::npos ? l : l.substr(at + 2));
+    }
+    return out;
+}
+
+TEST(ConsoleSim, TraceDumpIsInTheCardsNotation) {
+    const ConsoleRun r = run_console(manual(),
+                                     "kmc2615_initial\n"
+                                     "sim trace on\n"
+                                     "pmove 0 1 10000\n"
+                                     "sim trace dump\n"
+                                     "sim trace dump\n");
+    EXPECT_EQ(r.err, "");
+    const auto out = untimed(r.out);
+    ASSERT_EQ(out.size(), 11u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()),
+              (std::vector<std::string>{
+                  "WR6 <- 0x1200", "WR7 <- 0x007A", "WR0 <- 0x0100",  // range 8000000
+                  "WR6 <- 0x2710", "WR7 <- 0x0000", "WR0 <- 0x0106",  // 10000 pulses
+                  "WR0 <- 0x0120",                                    // drive, plus
+                  "trace: 7 accesses",
+                  "trace: 0 accesses",  // a dump empties the record
+              }));
+}
+
+// Axis 1 at 10000 pulses/s (range 800000, speed 1000) from 1000 pulses/s.
+constexpr const char* SETUP =
+    "kmc2615_initial\n"
+    "set_range 0 1 800000\n"
+    "set_startv 0 1 100\n"
+    "set_speed 0 1 1000\n"
+    "set_acc 0 1 80\n";
+
+TEST(ConsoleSim, WaitMovesTheManualClockUntilTheAxisIsIdle) {
+    const ConsoleRun r = run_console(manual(), std::string(SETUP) +
+                                                   "pmove 0 1 -10000\n"
+                                                   "wait 0 1\n"
+                                                   "get_command_pos 0 1\n"
+                                                   "get_status 0 1\n"
+                                                   "wait 0 1\n");
+    EXPECT_EQ(r.err, "");
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 10u) << r.out;
+    // 10000 pulses, about a second at 10000 pulses/s.
+    EXPECT_EQ(out[6].rfind("wait 0 1: done, 10000 pulses, pos -10000, t 1.", 0), 0u) << out[6];
+    EXPECT_EQ(out[7], "get_command_pos(0, 1) = 0, pos = -10000");
+    EXPECT_EQ(out[8], "get_status(0, 1) = 0, status = 0");
+    EXPECT_EQ(out[9].rfind("wait 0 1: done, 0 pulses, pos -10000, t 1.", 0), 0u) << out[9];
+}
+
+TEST(ConsoleSim, WaitGivesUpOnADriveThatDoesNotEnd) {
+    const ConsoleRun r = run_console(manual(), std::string(SETUP) +
+                                                   "continue_move 0 1 0\n"
+                                                   "wait 0 1 0.5\n"
+                                                   "sudden_stop 0 1\n"
+                                                   "wait 0 1\n");
+    EXPECT_EQ(r.err, "error: wait: card 0 axis 1 still drives after 0.5 s\n");
+    EXPECT_NE(r.out.find("\nsudden_stop(0, 1) = 0\nwait 0 1: done"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(ConsoleSim, InputsChangeNowOrLater) {
+    const ConsoleRun r = run_console(manual(),
+                                     "kmc2615_initial\n"
+                                     "sim input 0 2 in3 0\n"
+                                     "read_bit 0 26\n"  // IN3 of axis 2: RR4 bit 11
+                                     "sim input 0 1 lmt+ 0 after 0.1\n"
+                                     "read_bit 0 0\n"  // LMT+ of axis 1, active low
+                                     "sim advance 0.2\n"
+                                     "read_bit 0 0\n"
+                                     "sim time\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "kmc2615_initial() = 1",
+                                "read_bit(0, 26) = 0",
+                                "read_bit(0, 0) = 0",
+                                "read_bit(0, 0) = 1",
+                                "t = 0.200000 s (manual clock)",
+                            }));
+}
+
+}  // namespace
+}  // namespace kmc::console::test
+
+namespace kmc::console::test {
+namespace {
+
+bool has_line(const std::string& text, const std::string& line) {
+    for (const std::string& l : lines(text))
+        if (l == line) return true;
+    return false;
+}
+
+// The README's demo on the manual clock: where the axes end, what the
+// outputs show, and the plot it writes.
+TEST(ConsoleDemo, RunsOnTheManualClock) {
+    const std::string dir = temp_dir();
+    const ConsoleRun r = run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", dir);
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             "kmc2615_initial() = 1",
+             "get_command_pos(0, 1) = 0, pos = 30000",
+             "get_command_pos(0, 2) = 0, pos = 20000",
+             "get_out(0, 0) = 1",
+             "get_out(0, 3) = 0",
+             "get_out(0, 13) = 1",
+             "card 0 outputs: WR4 0x0011 (bits set: 0 4); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
+             "axis 3 0x0, axis 4 0x0",
+             "card 0 outputs: WR4 0x0001 (bits set: 0); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
+             "axis 3 0x0, axis 4 0x0",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("wait 0 1: done, 30000 pulses, pos 30000"), std::string::npos);
+    EXPECT_NE(r.out.find("wait 0 2: done, 20000 pulses, pos 20000"), std::string::npos);
+    EXPECT_NE(r.out.find("plot: wrote " + dir + "/demo.svg (2 moving axes"), std::string::npos)
+        << r.out;
+
+    std::vector<Element> elements;
+    ASSERT_EQ(check_xml(read_file(dir + "/demo.svg"), elements), "");
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements[0].name, "svg");
+    std::vector<std::string> speed_axes;
+    int xy = 0;
+    for (const Element& e : elements) {
+        if (e.name != "path") continue;
+        if (e.attributes.at("class") == "speed") speed_axes.push_back(e.attributes.at("data-axis"));
+        xy += e.attributes.at("class") == "xy";
+    }
+    EXPECT_EQ(speed_axes, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(xy, 1);
 }
 
 }  // namespace

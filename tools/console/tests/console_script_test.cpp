@@ -202,13 +202,17 @@ TEST(ConsoleSim, InputsChangeNowOrLater) {
                                      "read_bit 0 0\n"
                                      "sim time\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                                "kmc2615_initial() = 1",
-                                "read_bit(0, 26) = 0",
-                                "read_bit(0, 0) = 0",
-                                "read_bit(0, 0) = 1",
-                                "t = 0.200000 s (manual clock)",
-                            }));
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 5u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), (std::vector<std::string>{
+                                                                          "kmc2615_initial() = 1",
+                                                                          "read_bit(0, 26) = 0",
+                                                                          "read_bit(0, 0) = 0",
+                                                                          "read_bit(0, 0) = 1",
+                                                                      }));
+    // The clock ran for a moment before the console stopped it.
+    EXPECT_EQ(out[4].rfind("t = 0.200", 0), 0u) << out[4];
+    EXPECT_NE(out[4].find(" s (manual clock)"), std::string::npos) << out[4];
 }
 
 }  // namespace

@@ -205,6 +205,13 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
                 pts.emplace_back(sx(s.state(i, c, 1).command_pos),
                                  sy(s.state(i, c, 2).command_pos));
             svg.path(pts, "class=\"xy\" data-card=\"" + std::to_string(c) + "\" stroke=\"#333\"");
+            // Where the path starts (open) and ends (filled).
+            if (!pts.empty()) {
+                svg.add("<circle cx=\"" + num(pts.front().first) + "\" cy=\"" +
+                        num(pts.front().second) + "\" r=\"4\" fill=\"white\" stroke=\"#333\"/>\n");
+                svg.add("<circle cx=\"" + num(pts.back().first) + "\" cy=\"" +
+                        num(pts.back().second) + "\" r=\"3\" fill=\"#333\"/>\n");
+            }
         }
     }
 

@@ -269,3 +269,28 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
 
 }  // namespace
 }  // namespace kmc::console::test
+
+namespace kmc::console::test {
+namespace {
+
+// On the build for a real card the table resolves just the same; what
+// needs the simulator says so. No card is touched.
+TEST(ConsoleHardware, LoadsTheRealBuildAndRefusesSimulatorCommands) {
+    const ConsoleRun r = run_console({"--hardware"},
+                                     "get_lib_vision\n"
+                                     "sim time\n"
+                                     "plot x.svg\n"
+                                     "wait 0 1\n");
+    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010\n");
+    EXPECT_EQ(lines(r.err), (std::vector<std::string>{
+                                "error: sim: needs the simulated card (the console runs on a "
+                                "real card)",
+                                "error: plot: needs the simulated card (the console runs on a "
+                                "real card)",
+                                "error: wait: card 0 does not answer (kmc2615_initial found it?)",
+                            }));
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+}  // namespace kmc::console::test

@@ -72,7 +72,8 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] != b[j - 1])});
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diag + static_cast<unsigned long>(a[i - 1] != b[j - 1])});
             diag = up;
         }
     }
@@ -128,12 +129,13 @@ std::string input_names(const Function& f) {
 
 void listing_line(std::FILE* out, const std::string& left, std::string_view summary) {
     constexpr int COLUMN = 58;
-    if (left.size() + 2 < COLUMN)
+    if (left.size() + 2 < COLUMN) {
         std::fprintf(out, "  %-*s %.*s\n", COLUMN - 2, left.c_str(),
                      static_cast<int>(summary.size()), summary.data());
-    else
+    } else {
         std::fprintf(out, "  %s\n  %*s %.*s\n", left.c_str(), COLUMN - 2, "",
                      static_cast<int>(summary.size()), summary.data());
+    }
 }
 
 }  // namespace
@@ -173,7 +175,7 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
     if (got != want) {
         error = std::string(f.name) + ": expects " + std::to_string(want) +
                 (want == 1 ? " argument" : " arguments") +
-                (want ? " (" + input_names(f) + ")" : "") + ", got " + std::to_string(got);
+                (want != 0u ? " (" + input_names(f) + ")" : "") + ", got " + std::to_string(got);
         return Outcome::Error;
     }
     Value args[MAX_PARAMS];
@@ -195,7 +197,7 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
     const int card = card_param >= 0
                          ? static_cast<int32_t>(static_cast<uint32_t>(args[card_param].integer))
                          : -1;
-    const bool track = card >= 0 && card < MAX_CARDS && (sim_ || takes_distance(f));
+    const bool track = card >= 0 && card < MAX_CARDS && ((sim_ != nullptr) || takes_distance(f));
     std::array<int32_t, 4> before{};
     if (track) {
         for (int a = 1; a <= AXES; ++a) {
@@ -203,9 +205,10 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
             if (!read_axis(card, a, s)) continue;
             before[static_cast<std::size_t>(a - 1)] = s.command_pos;
             // A plan belongs to a motion under way; an idle axis has none.
-            if (!s.driving)
+            if (!s.driving) {
                 plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)].valid =
                     false;
+            }
         }
     }
 
@@ -224,10 +227,12 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
     }
     text += ") = " + std::to_string(result);
     // A result through a pointer is delivered only by a call that succeeded.
-    if (f.returns_bool || result == 0)
-        for (std::size_t i = 0; i < f.arity; ++i)
+    if (f.returns_bool || result == 0) {
+        for (std::size_t i = 0; i < f.arity; ++i) {
             if (is_output(f.types[i]))
                 text += ", " + std::string(f.params[i]) + " = " + show_arg(f.types[i], args[i]);
+        }
+    }
     std::fprintf(out_, "%s\n", text.c_str());
     return Outcome::Ok;
 }
@@ -246,9 +251,10 @@ Console::Outcome Console::help(const Words& w, std::string& error) {
             std::fprintf(out_, "%s\n  %.*s (%.*s)\n", signature(*f).c_str(),
                          static_cast<int>(f->summary.size()), f->summary.data(),
                          static_cast<int>(f->family.size()), f->family.data());
-            for (std::size_t i = 0; i < f->arity; ++i)
+            for (std::size_t i = 0; i < f->arity; ++i) {
                 std::fprintf(out_, "  %-16.*s %s\n", static_cast<int>(f->params[i].size()),
                              f->params[i].data(), type_name(f->types[i]));
+            }
             std::fprintf(out_, "  returns %s\n",
                          f->returns_bool ? "a one-byte boolean" : "an int32 result");
             return Outcome::Ok;

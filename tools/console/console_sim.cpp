@@ -78,8 +78,10 @@ constexpr const char* RR2_FLAGS[8] = {
 
 std::string bit_list(int32_t value, const char* const* names, int count) {
     std::string s;
-    for (int b = 0; b < count; ++b)
-        if ((value >> b & 1) && names[b]) s += (s.empty() ? "" : ", ") + std::string(names[b]);
+    for (int b = 0; b < count; ++b) {
+        if (((value >> b & 1) != 0) && names[b])
+            s += (s.empty() ? "" : ", ") + std::string(names[b]);
+    }
     return s;
 }
 
@@ -154,9 +156,10 @@ Console::Outcome Console::sim(const Words& w, std::string& error) {
 
 Console::Outcome Console::sim_help(const Words&, std::string&) {
     std::fprintf(out_, "Commands of the simulated card\n");
-    for (const SimCommand& c : SIM_COMMANDS)
+    for (const SimCommand& c : SIM_COMMANDS) {
         std::fprintf(out_, "  %-58.*s %.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
                      static_cast<int>(c.summary.size()), c.summary.data());
+    }
     std::fprintf(out_, "Inputs:");
     for (const InputName& i : INPUTS)
         std::fprintf(out_, " %.*s", static_cast<int>(i.name.size()), i.name.data());
@@ -165,10 +168,11 @@ Console::Outcome Console::sim_help(const Words&, std::string&) {
 }
 
 Console::Outcome Console::sim_time(const Words&, std::string&) {
-    if (options_.manual_clock)
+    if (options_.manual_clock) {
         std::fprintf(out_, "t = %.6f s (manual clock)\n", now());
-    else
+    } else {
         std::fprintf(out_, "t = %.6f s (real clock, rate %g)\n", now(), options_.rate);
+    }
     return Outcome::Ok;
 }
 
@@ -206,10 +210,11 @@ Console::Outcome Console::sim_input(const Words& w, std::string& error) {
         return Outcome::Error;
     }
     int64_t level = 0;
-    if (w[4] == "high")
+    if (w[4] == "high") {
         level = 1;
-    else if (w[4] != "low" && !int_word("sim input", "LEVEL", w[4], 0, 1, level, error))
+    } else if (w[4] != "low" && !int_word("sim input", "LEVEL", w[4], 0, 1, level, error)) {
         return Outcome::Error;
+    }
     if (w.size() == 5) {
         sim_->set_input(card, axis, input->input, static_cast<int>(level));
         if (recorder_) recorder_->sample();
@@ -268,9 +273,9 @@ Console::Outcome Console::sim_axis(const Words& w, std::string& error) {
     if (!card_axis(*sim_, "sim axis", w, 1, true, card, axis, error)) return Outcome::Error;
     kmcsim_axis a{};
     sim_->get_axis(card, axis, &a);
-    std::fprintf(out_,
-                 "card %d axis %d: command %" PRId32 ", actual %" PRId32 ", speed %.6g p/s, %s\n",
-                 card, axis, a.command_pos, a.actual_pos, a.speed, a.driving ? "driving" : "idle");
+    std::fprintf(
+        out_, "card %d axis %d: command %" PRId32 ", actual %" PRId32 ", speed %.6g p/s, %s\n",
+        card, axis, a.command_pos, a.actual_pos, a.speed, a.driving != 0 ? "driving" : "idle");
     const std::string rr1 = bit_list(a.rr1, RR1_BITS, 16);
     std::fprintf(out_, "  RR1 0x%04" PRIX32 "%s%s\n", static_cast<uint32_t>(a.rr1) & 0xFFFF,
                  rr1.empty() ? "" : ": ", rr1.c_str());
@@ -289,11 +294,11 @@ Console::Outcome Console::sim_outputs(const Words& w, std::string& error) {
     sim_->get_outputs(card, &wr4, &axis_bits);
     std::string on;
     for (int b = 0; b < 16; ++b)
-        if (wr4 >> b & 1) on += " " + std::to_string(b);
+        if ((wr4 >> b & 1) != 0) on += " " + std::to_string(b);
     std::string axes;
     for (int a = 0; a < AXES; ++a) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%saxis %d 0x%X", a ? ", " : "", a + 1,
+        std::snprintf(buf, sizeof buf, "%saxis %d 0x%X", a != 0 ? ", " : "", a + 1,
                       static_cast<unsigned>(axis_bits) >> (4 * a) & 0xF);
         axes += buf;
     }
@@ -320,7 +325,7 @@ Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
             int32_t base = 0;
             get_address(c, &base);
             bases[c] = static_cast<uint32_t>(base);
-            windows += base != 0;
+            windows += static_cast<int>(base != 0);
         }
     }
     std::vector<kmcsim_access> chunk(4096);
@@ -332,13 +337,13 @@ Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
             const kmcsim_access& a = chunk[static_cast<std::size_t>(i)];
             int card = -1;
             for (int c = 0; c < MAX_CARDS && card < 0; ++c)
-                if (bases[c] && a.port >= bases[c] && a.port < bases[c] + 16) card = c;
-            const char* arrow = a.write ? "<-" : "->";
+                if ((bases[c] != 0u) && a.port >= bases[c] && a.port < bases[c] + 16) card = c;
+            const char* arrow = a.write != 0u ? "<-" : "->";
             if (card >= 0 && a.width == 2 && (a.port - bases[card]) % 2 == 0) {
                 const unsigned reg = (a.port - bases[card]) / 2;
                 std::string where = windows > 1 ? "card " + std::to_string(card) + " " : "";
                 std::fprintf(out_, "%12.6f  %s%s%u %s 0x%04" PRIX32 "\n", a.time, where.c_str(),
-                             a.write ? "WR" : "RR", reg, arrow, a.value & 0xFFFF);
+                             a.write != 0u ? "WR" : "RR", reg, arrow, a.value & 0xFFFF);
             } else {
                 std::fprintf(out_, "%12.6f  port 0x%04X %s 0x%0*" PRIX32 " (%u-bit)\n", a.time,
                              a.port, arrow, a.width * 2, a.value, a.width * 8u);

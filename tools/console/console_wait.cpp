@@ -167,15 +167,17 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
     std::array<AxisState, 4> axes{};
     int spin = 0;
     auto read_group = [&] {
-        for (int g = 1; g <= AXES; ++g)
-            if (group >> (g - 1) & 1) read_axis(c, g, axes[static_cast<std::size_t>(g - 1)]);
+        for (int g = 1; g <= AXES; ++g) {
+            if ((group >> (g - 1) & 1) != 0u)
+                read_axis(c, g, axes[static_cast<std::size_t>(g - 1)]);
+        }
     };
     // "pos 1200" for one axis, "pos 1:1200 2:-50" for a group.
     auto position_text = [&] {
         std::string p = "pos";
         const bool many = (group & (group - 1)) != 0;
         for (int g = 1; g <= AXES; ++g) {
-            if (!(group >> (g - 1) & 1)) continue;
+            if ((group >> (g - 1) & 1) == 0u) continue;
             p += " " + (many ? std::to_string(g) + ":" : std::string()) +
                  std::to_string(axes[static_cast<std::size_t>(g - 1)].command_pos);
         }
@@ -183,11 +185,12 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
     };
     auto speed_text = [&] {
         double v2 = 0;
-        for (int g = 1; g <= AXES; ++g)
-            if (group >> (g - 1) & 1) {
+        for (int g = 1; g <= AXES; ++g) {
+            if ((group >> (g - 1) & 1) != 0u) {
                 const double v = axes[static_cast<std::size_t>(g - 1)].speed;
                 v2 += v * v;
             }
+        }
         char buf[48];
         std::snprintf(buf, sizeof buf, "%.0f %s", std::sqrt(v2), sim_ ? "p/s" : "speed units");
         return std::string(buf);
@@ -196,7 +199,7 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
     const auto done = [&] { return done_before + moved; };
     read_group();
     while (s.driving) {
-        if (g_interrupted) {
+        if (g_interrupted != 0) {
             if (options_.terminal) std::fprintf(out_, "\r\033[K");
             error = "wait: interrupted; card " + std::to_string(c) + " axis " + std::to_string(a) +
                     " still drives";
@@ -210,10 +213,11 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
                     " still drives after " + t + " s";
             return Outcome::Error;
         }
-        if (sim_ && options_.manual_clock)
+        if (sim_ && options_.manual_clock) {
             pass_time(sample_period_);
-        else
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (!read_axis(c, a, s)) break;
         moved += distance(last, s.command_pos);
         last = s.command_pos;
@@ -224,7 +228,8 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
             std::string bar(WIDTH, ' ');
             std::string amount;
             if (travel > 0) {
-                const double f = std::min(1.0, static_cast<double>(done()) / travel);
+                const double f =
+                    std::min(1.0, static_cast<double>(done()) / static_cast<double>(travel));
                 const int fill = static_cast<int>(f * WIDTH);
                 for (int i = 0; i < fill; ++i) bar[static_cast<std::size_t>(i)] = '#';
                 char buf[64];

@@ -11,36 +11,38 @@ namespace {
 
 template <class A>
 constexpr Type type_of() {
-    if constexpr (std::is_same_v<A, int32_t>)
+    if constexpr (std::is_same_v<A, int32_t>) {
         return Type::I32;
-    else if constexpr (std::is_same_v<A, uint32_t>)
+    } else if constexpr (std::is_same_v<A, uint32_t>) {
         return Type::U32;
-    else if constexpr (std::is_same_v<A, uint16_t>)
+    } else if constexpr (std::is_same_v<A, uint16_t>) {
         return Type::U16;
-    else if constexpr (std::is_same_v<A, uint8_t>)
+    } else if constexpr (std::is_same_v<A, uint8_t>) {
         return Type::U8;
-    else if constexpr (std::is_same_v<A, double>)
+    } else if constexpr (std::is_same_v<A, double>) {
         return Type::F64;
-    else if constexpr (std::is_same_v<A, int32_t*>)
+    } else if constexpr (std::is_same_v<A, int32_t*>) {
         return Type::OutI32;
-    else if constexpr (std::is_same_v<A, uint32_t*>)
+    } else if constexpr (std::is_same_v<A, uint32_t*>) {
         return Type::OutU32;
-    else
+    } else {
         static_assert(sizeof(A) == 0, "an argument type the console cannot pass");
+    }
 }
 
 template <class A>
 A pass(Value& v) {
-    if constexpr (std::is_same_v<A, double>)
+    if constexpr (std::is_same_v<A, double>) {
         return v.real;
-    else if constexpr (std::is_same_v<A, int32_t*>)
+    } else if constexpr (std::is_same_v<A, int32_t*>) {
         return &v.out_i32;
-    else if constexpr (std::is_same_v<A, uint32_t*>)
+    } else if constexpr (std::is_same_v<A, uint32_t*>) {
         return &v.out_u32;
-    // Integers are stored widened; the low bits are the argument (two's
-    // complement for int32_t, as the C conversion gives since C++20).
-    else
+    } else {
+        // Integers are stored widened; the low bits are the argument (two's
+        // complement for int32_t, as the C conversion gives since C++20).
         return static_cast<A>(static_cast<uint64_t>(v.integer));
+    }
 }
 
 template <class F>

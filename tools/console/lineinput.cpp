@@ -72,7 +72,7 @@ std::optional<std::string> LineInput::read(const char* prompt) {
         return s;
     }
 #endif
-    if (prompt && *prompt) {
+    if (prompt && (*prompt != 0)) {
         std::fputs(prompt, stdout);
         std::fflush(stdout);
     }

@@ -145,11 +145,12 @@ int main(int argc, char** argv) {
 
     if (!script.empty() && script != "-") return console.run_script(script);
     const bool interactive = in_terminal && script.empty();
-    if (interactive)
+    if (interactive) {
         std::printf(
             "KMC2615 console on %s (%s). kmc2615_initial finds the cards; help lists\n"
             "the functions and commands; quit leaves.\n",
             hardware ? "a real card" : "the simulated card", lib.file().c_str());
+    }
     LineInput input(stdin, interactive, Console::command_names());
     return console.run_session(input, interactive ? "kmc> " : "");
 }

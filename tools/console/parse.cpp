@@ -36,14 +36,15 @@ std::optional<Integer> read_integer(std::string_view w) {
     for (; i < w.size(); ++i) {
         const char c = w[i];
         unsigned digit;
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             digit = static_cast<unsigned>(c - '0');
-        else if (v.hex && c >= 'a' && c <= 'f')
+        } else if (v.hex && c >= 'a' && c <= 'f') {
             digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (v.hex && c >= 'A' && c <= 'F')
+        } else if (v.hex && c >= 'A' && c <= 'F') {
             digit = static_cast<unsigned>(c - 'A' + 10);
-        else
+        } else {
             return std::nullopt;
+        }
         v.magnitude = v.magnitude * (v.hex ? 16 : 10) + digit;
         if (v.magnitude > CAP) v.magnitude = CAP;
     }
@@ -75,9 +76,10 @@ std::optional<std::string> parse_int(std::string_view w, int64_t min, int64_t ma
     if (!v) return quoted(w) + " is not a number";
     const auto m = static_cast<int64_t>(v->magnitude);
     const int64_t value = v->negative ? -m : m;
-    if (value < min || value > max)
+    if (value < min || value > max) {
         return quoted(w) + " is out of range (" + std::to_string(min) + ".." + std::to_string(max) +
                ")";
+    }
     out = value;
     return std::nullopt;
 }

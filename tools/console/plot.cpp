@@ -96,12 +96,14 @@ public:
         out_ += "<rect x=\"" + num(x.p0) + "\" y=\"" + num(y.p1) + "\" width=\"" +
                 num(x.p1 - x.p0) + "\" height=\"" + num(y.p0 - y.p1) + "\" class=\"frame\"/>\n";
         const double xs = tick_step(x.v1 - x.v0, 6);
-        for (double v = std::ceil(x.v0 / xs) * xs; v <= x.v1; v += xs) {
+        for (long k = std::lround(std::ceil(x.v0 / xs)); static_cast<double>(k) * xs <= x.v1; ++k) {
+            const double v = static_cast<double>(k) * xs;
             line(x(v), y.p0, x(v), y.p1, "class=\"grid\"");
             text(x(v), y.p0 + 16, label(v), "tick middle");
         }
         const double ys = tick_step(y.v1 - y.v0, 6);
-        for (double v = std::ceil(y.v0 / ys) * ys; v <= y.v1; v += ys) {
+        for (long k = std::lround(std::ceil(y.v0 / ys)); static_cast<double>(k) * ys <= y.v1; ++k) {
+            const double v = static_cast<double>(k) * ys;
             line(x.p0, y(v), x.p1, y(v), "class=\"grid\"");
             text(x.p0 - 6, y(v) + 4, label(v), "tick end");
         }
@@ -146,9 +148,10 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
         int card, axis;
     };
     std::vector<Curve> moving;
-    for (int c = 0; c < s.cards; ++c)
+    for (int c = 0; c < s.cards; ++c) {
         for (int a = 1; a <= AXES; ++a)
             if (axis_moved(s, c, a)) moving.push_back({c, a});
+    }
     summary.moving_axes = static_cast<int>(moving.size());
 
     Svg svg;
@@ -196,14 +199,16 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
         const Scale sx{cx - span_v / 2, cx + span_v / 2, left, left + XY_SIZE};
         const Scale sy{cy - span_v / 2, cy + span_v / 2, XY_TOP + XY_SIZE, XY_TOP};
         svg.frame(sx, sy, "axis 1 command position (pulses)", "axis 2 command position (pulses)");
-        if (xy_cards.empty())
+        if (xy_cards.empty()) {
             svg.text((sx.p0 + sx.p1) / 2, (sy.p0 + sy.p1) / 2, "axes 1 and 2 did not move",
                      "title middle");
+        }
         for (const int c : xy_cards) {
             std::vector<std::pair<double, double>> pts;
-            for (std::size_t i = 0; i < s.size(); ++i)
+            for (std::size_t i = 0; i < s.size(); ++i) {
                 pts.emplace_back(sx(s.state(i, c, 1).command_pos),
                                  sy(s.state(i, c, 2).command_pos));
+            }
             svg.path(pts, "class=\"xy\" data-card=\"" + std::to_string(c) + "\" stroke=\"#333\"");
             // Where the path starts (open) and ends (filled).
             if (!pts.empty()) {
@@ -218,11 +223,12 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
     // Speed over time of every axis that moved.
     {
         double v0 = 0, v1 = 0;
-        for (const Curve& m : moving)
+        for (const Curve& m : moving) {
             for (std::size_t i = 0; i < s.size(); ++i) {
                 v0 = std::min(v0, s.state(i, m.card, m.axis).speed);
                 v1 = std::max(v1, s.state(i, m.card, m.axis).speed);
             }
+        }
         pad(v0, v1);
         double t0 = summary.start, t1 = summary.end;
         if (!(t1 > t0)) t1 = t0 + 1;

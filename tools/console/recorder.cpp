@@ -32,13 +32,14 @@ void Recorder::sample_locked() {
     sim_.time(&t);
     const std::size_t width = static_cast<std::size_t>(s.cards) * AXES;
     std::vector<AxisState> now(width);
-    for (int c = 0; c < s.cards; ++c)
+    for (int c = 0; c < s.cards; ++c) {
         for (int a = 1; a <= AXES; ++a) {
             kmcsim_axis k{};
             if (sim_.get_axis(c, a, &k) != 0) continue;
             now[static_cast<std::size_t>(c) * AXES + static_cast<std::size_t>(a - 1)] =
                 AxisState{k.command_pos, k.actual_pos, k.speed, k.driving != 0};
         }
+    }
     const std::size_t n = s.size();
     auto same = [&](std::size_t i) {
         return std::equal(now.begin(), now.end(), s.states.begin() + static_cast<long>(i * width));

@@ -261,7 +261,7 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
     for (const Element& e : elements) {
         if (e.name != "path") continue;
         if (e.attributes.at("class") == "speed") speed_axes.push_back(e.attributes.at("data-axis"));
-        xy += e.attributes.at("class") == "xy";
+        xy += static_cast<int>(e.attributes.at("class") == "xy");
     }
     EXPECT_EQ(speed_axes, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(xy, 1);

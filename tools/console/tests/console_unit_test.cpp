@@ -227,7 +227,7 @@ int paths_of(const std::vector<test::Element>& elements, const std::string& cls)
     int n = 0;
     for (const auto& e : elements) {
         const auto c = e.attributes.find("class");
-        n += e.name == "path" && c != e.attributes.end() && c->second == cls;
+        n += static_cast<int>(e.name == "path" && c != e.attributes.end() && c->second == cls);
     }
     return n;
 }
@@ -240,9 +240,10 @@ TEST(ConsolePlot, OneSpeedCurvePerMovingAxisAndTheXYPath) {
     EXPECT_EQ(paths_of(elements, "speed"), 3);
     EXPECT_EQ(paths_of(elements, "xy"), 1);
     std::set<std::string> axes;
-    for (const auto& e : elements)
-        if (e.name == "path" && e.attributes.count("data-axis"))
+    for (const auto& e : elements) {
+        if (e.name == "path" && (e.attributes.count("data-axis") != 0u))
             axes.insert(e.attributes.at("data-axis"));
+    }
     EXPECT_EQ(axes, (std::set<std::string>{"1", "2", "3"}));
 }
 

@@ -48,6 +48,7 @@ ConsoleRun run_console(const std::vector<std::string>& args, const std::string& 
     std::vector<std::string> argv_s{KMC_CONSOLE};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_s.size() + 1);
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
 

@@ -6,7 +6,7 @@ namespace kmc::console::test {
 namespace {
 
 bool name_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' ||
+    return (std::isalnum(static_cast<unsigned char>(c)) != 0) || c == '_' || c == '-' || c == ':' ||
            c == '.';
 }
 
@@ -20,7 +20,7 @@ public:
     char peek() const { return done() ? '\0' : t_[i_]; }
     void skip(std::size_t n) { i_ += n; }
     void blanks() {
-        while (!done() && std::isspace(static_cast<unsigned char>(t_[i_]))) ++i_;
+        while (!done() && (std::isspace(static_cast<unsigned char>(t_[i_])) != 0)) ++i_;
     }
     std::string name() {
         const std::size_t s = i_;

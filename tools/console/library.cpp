@@ -9,6 +9,7 @@ Library::~Library() {
 }
 
 bool Library::open(const std::string& file, bool simulator, std::string& error) {
+    if (handle_) dlclose(handle_);
     // Local binding: the library's calls between its own exports stay
     // inside it.
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,7 +1,10 @@
 // kmc2615-console: calls the library's exported functions by name, typed
 // at a prompt or read from a script, on the simulated card or a real one.
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,21 +34,45 @@ constexpr const char* USAGE =
     "A script stops at its first error. Exit status: 0; 1 when a command failed;\n"
     "2 when the console could not start (bad option, library or script missing).\n";
 
-// The library by name through the loader's search path (the console's own
-// run path first), then beside the program and in ../lib.
+// The directories the dynamic loader searches for this program: its run
+// path, LD_LIBRARY_PATH, the system's. Searched by hand as well, because a
+// dlopen made through an interposing runtime (the sanitizers') is no
+// longer made from this program and would miss its run path.
+std::vector<std::filesystem::path> search_path() {
+    std::vector<std::filesystem::path> dirs;
+    void* self = dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size{};
+    if (self && dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
+        std::vector<std::max_align_t> buf(size.dls_size / sizeof(std::max_align_t) + 1);
+        auto* info = reinterpret_cast<Dl_serinfo*>(buf.data());
+        *info = size;
+        if (dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+            for (unsigned i = 0; i < info->dls_cnt; ++i)
+                dirs.emplace_back(info->dls_serpath[i].dls_name);
+        }
+    }
+    if (self) dlclose(self);
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        dirs.push_back(exe.parent_path());
+        dirs.push_back(exe.parent_path().parent_path() / "lib");
+    }
+    return dirs;
+}
+
+// The library by name as the loader finds it, then in the directories of
+// the search path.
 bool load(kmc::console::Library& lib, const std::string& name, bool simulator, std::string& error) {
     if (name.find('/') != std::string::npos) return lib.open(name, simulator, error);
     if (lib.open(name, simulator, error)) return true;
     const std::string first = error;
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const auto& dir : {self.parent_path(), self.parent_path().parent_path() / "lib"}) {
-            const auto candidate = dir / name;
-            if (std::filesystem::exists(candidate) &&
-                lib.open(candidate.string(), simulator, error))
-                return true;
-        }
+    for (const auto& dir : search_path()) {
+        std::error_code ec;
+        const auto candidate = dir / name;
+        if (std::filesystem::exists(candidate, ec) &&
+            lib.open(candidate.string(), simulator, error))
+            return true;
     }
     error = first;
     return false;

@@ -96,11 +96,13 @@ void AxisMotion::stop_at_pulse(uint64_t n) {
     end_ = tn;
 }
 
-double AxisMotion::time_until(Counter c, int32_t value, bool want, uint64_t* pulse) const {
-    const Count& k = count(c);
-    const uint64_t steps = steps_until_at_least(k.base, step(c), value, want);
+double AxisMotion::time_until(Counter c, double t, int32_t value, bool want,
+                              uint64_t* pulse) const {
+    const uint64_t now = pulses(t);
+    const auto p = static_cast<uint32_t>(position(c, t));
+    const uint64_t steps = steps_until_at_least(p, step(c), value, want);
     if (steps == UINT64_MAX) return INF;
-    const uint64_t n = k.pulse_base + steps;
+    const uint64_t n = now + steps;
     if (pulse != nullptr) *pulse = n;
     return pulse_time(n);
 }

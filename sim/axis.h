@@ -51,10 +51,10 @@ public:
     // The drive's kinematics at t; speed and acceleration are magnitudes.
     Kinematics at(double t) const;
 
-    // The first pulse of the current drive, counted from the counter's last
-    // load or the drive's start, at which (int32)position(c) >= value
-    // becomes `want`, and its time; INF when the drive does not get there.
-    double time_until(Counter c, int32_t value, bool want, uint64_t* pulse) const;
+    // The first pulse of the current drive after time t at which
+    // (int32)position(c) >= value becomes `want` (the pulse at t itself
+    // when it already holds), and its time; INF when the drive ends first.
+    double time_until(Counter c, double t, int32_t value, bool want, uint64_t* pulse) const;
 
     const Drive& drive() const { return drive_; }
 

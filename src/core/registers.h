@@ -99,6 +99,14 @@ inline constexpr uint16_t RR0_INP_STEP_WAIT = 1u << 9;
 // RR1: status 1 of the addressed axis.
 inline constexpr RrReg RR1{0x2};
 inline constexpr uint16_t RR1_STATUS_BYTE = 0x00FF;
+inline constexpr uint16_t RR1_COMP1 = 1u << 0;  // compared position >= COMP1
+inline constexpr uint16_t RR1_COMP2 = 1u << 1;  // compared position < COMP2
+inline constexpr uint16_t RR1_ACCELERATING = 1u << 2;
+inline constexpr uint16_t RR1_CONSTANT = 1u << 3;
+inline constexpr uint16_t RR1_DECELERATING = 1u << 4;
+inline constexpr uint16_t RR1_ACC_RISING = 1u << 5;  // S-curve: acceleration magnitude
+inline constexpr uint16_t RR1_ACC_CONSTANT = 1u << 6;
+inline constexpr uint16_t RR1_ACC_FALLING = 1u << 7;
 inline constexpr uint16_t RR1_END_STOP0 = 1u << 8;
 inline constexpr uint16_t RR1_END_STOP1 = 1u << 9;
 inline constexpr uint16_t RR1_END_STOP2 = 1u << 10;
@@ -112,13 +120,28 @@ inline constexpr uint16_t RR1_END_EMG = 1u << 15;
 inline constexpr RrReg RR2{0x4};
 inline constexpr uint16_t RR2_SLMT_PLUS = 1u << 0;
 inline constexpr uint16_t RR2_SLMT_MINUS = 1u << 1;
+inline constexpr uint16_t RR2_LMT_MINUS = 1u << 2;  // input levels
+inline constexpr uint16_t RR2_LMT_PLUS = 1u << 3;
+inline constexpr uint16_t RR2_ALARM = 1u << 4;
+inline constexpr uint16_t RR2_EMG = 1u << 5;  // 1: released
+inline constexpr uint16_t RR2_INPOS = 1u << 6;
+inline constexpr uint16_t RR2_HOME_LIMIT = 1u << 7;  // homing stopped on a limit
 
 // RR3: trigger and latch status of the addressed axis.
 inline constexpr RrReg RR3{0x6};
+inline constexpr uint16_t RR3_LATCHED = 1u << 9;
 
 // RR4/RR5: card-wide input registers.
 inline constexpr RrReg RR4{0x8};
 inline constexpr RrReg RR5{0xA};
+// One input byte per axis: axis 1 RR4 bits 0-7, axis 2 RR4 bits 8-15,
+// axis 3 RR5 bits 0-7, axis 4 RR5 bits 8-15.
+inline constexpr uint16_t IN_BYTE_STOP0 = 1u << 0;  // STOP0-STOP2: bits 0-2
+inline constexpr uint16_t IN_BYTE_IN3 = 1u << 3;
+inline constexpr uint16_t IN_BYTE_IN4 = 1u << 4;
+inline constexpr uint16_t IN_BYTE_IN5 = 1u << 5;
+inline constexpr uint16_t IN_BYTE_IN6 = 1u << 6;
+inline constexpr uint16_t IN_BYTE_TRIG = 1u << 7;
 
 // RR6/RR7: data, low and high word.
 inline constexpr RrReg RR6{0xC};

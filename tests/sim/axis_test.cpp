@@ -87,18 +87,18 @@ TEST(AxisMotion, CompareCrossingTimes) {
     a.start(2, +1, Drive::continuous(flat(1000)));
     uint64_t pulse = 0;
     // Command position reaches 5000 after 4,000 pulses, at 2 + 4 s.
-    EXPECT_DOUBLE_EQ(a.time_until(Counter::command, 5000, true, &pulse), 6);
+    EXPECT_DOUBLE_EQ(a.time_until(Counter::command, 2, 5000, true, &pulse), 6);
     EXPECT_EQ(pulse, 4000u);
     // The actual position falls: below 900 after 101 pulses.
-    EXPECT_DOUBLE_EQ(a.time_until(Counter::actual, 900, false, &pulse), 2.101);
+    EXPECT_DOUBLE_EQ(a.time_until(Counter::actual, 2, 900, false, &pulse), 2.101);
     // A fixed drive that ends before never gets there.
     a.sudden_stop(3);
-    EXPECT_EQ(a.time_until(Counter::command, 5000, true, nullptr), INF);
+    EXPECT_EQ(a.time_until(Counter::command, 3, 5000, true, nullptr), INF);
 
     // Stopping on a pulse: the end is that pulse's time, to the bit.
     AxisMotion b;
     b.start(0.5, -1, Drive::continuous(flat(3000)));
-    const double t = b.time_until(Counter::command, -299, false, &pulse);
+    const double t = b.time_until(Counter::command, 0.6, -299, false, &pulse);
     b.stop_at_pulse(pulse);
     EXPECT_EQ(b.end_time(), t);
     EXPECT_TRUE(b.pulsing(std::nextafter(t, 0.0)));

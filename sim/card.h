@@ -1,0 +1,161 @@
+// One simulated card behind its register window: the write side and the
+// read side each in one switch, the commands of the card's table for every
+// axis of a command word, the stop conditions, the in-position wait, the
+// input filters and the outputs.
+//
+// The card lives on virtual time, in seconds. Every call names the time it
+// happens at; times never go back. State is a function of time: between
+// two events nothing is stored or ticked, and an access first carries out
+// the events (a drive's end, a soft limit, an input taking effect) that
+// fall before it, each at its own exact time. So the state at a time does
+// not depend on when, or how often, the card was looked at before.
+//
+// Not thread-safe: the bus that owns the card serialises every call.
+#pragma once
+
+#include <cstdint>
+
+#include "axis.h"
+
+namespace kmc::sim {
+
+inline constexpr int CARD_AXES = 4;
+
+// An axis's inputs, numbered as the simulator's interface numbers them.
+// EMG is one input of the card, seen by every axis.
+enum Input : uint8_t {
+    IN_LMT_PLUS = 0,
+    IN_LMT_MINUS = 1,
+    IN_STOP0 = 2,
+    IN_STOP1 = 3,
+    IN_STOP2 = 4,
+    IN_ALARM = 5,
+    IN_INPOS = 6,
+    IN_TRIG = 7,
+    IN_IN3 = 8,
+    IN_IN4 = 9,
+    IN_IN5 = 10,
+    IN_IN6 = 11,
+    IN_EMG = 12,
+    INPUTS = 13,
+};
+
+// An axis as the card holds it at a moment.
+struct AxisReport {
+    int32_t command_pos;
+    int32_t actual_pos;
+    double speed;  // pulses/s, negative moving minus
+    bool driving;
+    uint16_t rr1;
+    uint16_t rr2;
+};
+
+class Card {
+public:
+    static constexpr int SCHEDULE = 1024;  // input changes still to come, per card
+
+    Card();
+
+    // Register window: offset 0..15 from the base port, 16-bit accesses.
+    // Odd offsets are no register: they read all ones and take nothing.
+    uint16_t read(unsigned offset, double t);
+    void write(unsigned offset, uint16_t value, double t);
+
+    // Inputs: the raw level of an input from time t on (axis 0..3; EMG
+    // ignores the axis). schedule_input sets it at a time still to come;
+    // false when the schedule is full.
+    void set_input(int axis, Input in, bool level, double t);
+    bool schedule_input(int axis, Input in, bool level, double at, double now);
+    // The actual position counter, as an encoder would set it, from time t.
+    void set_actual_pos(int axis, int32_t value, double t);
+    // The axis at time t.
+    AxisReport axis(int axis, double t);
+    // Output levels: WR4, and WR3 bits 8-11 of axes 1-4 as bits 0-3 ... 12-15.
+    uint16_t output_register() const { return wr4_; }
+    uint16_t axis_outputs() const;
+
+private:
+    // One axis: its registers, its drive and its inputs.
+    struct Unit {
+        int index = 0;
+        uint16_t wr1 = 0, wr2 = 0, wr3 = 0;
+        uint32_t ext = 0;
+        int32_t range = 0;
+        uint16_t acac = 0, acc = 0, dec = 0, start = 0, speed = 0, home_config = 0;
+        uint32_t pulses = 0, dec_pos = 0, sync = 0;
+        int32_t center = 0, comp1 = 0, comp2 = 0, latch = 0;
+        bool latched = false, home_error = false, home_limit = false;
+
+        AxisMotion motion;
+        bool active = false;            // driving: pulse output or the in-position wait
+        bool end_pending = false;       // the end of the pulse output is still to come
+        bool waiting = false;           // in-position wait
+        bool sudden = false;            // the pulse output was cut by a sudden stop
+        bool stopping = false;          // a decelerating stop is under way
+        uint16_t causes = 0;            // RR1 end-cause bits
+        double soft_t[2] = {INF, INF};  // soft limit +, -: when, and on which pulse
+        uint64_t soft_n[2] = {0, 0};
+
+        bool level[INPUTS]{};      // inputs as this axis sees them, after its filters
+        double pending[INPUTS]{};  // when a filtered input takes its raw level
+    };
+    enum class Event : uint8_t { raw_input, filtered_input, drive_end, soft_limit, none };
+    struct Scheduled {
+        double at;
+        uint8_t axis;
+        uint8_t input;
+        bool level;
+    };
+
+    void reset();
+    void command(uint16_t word, double t);
+    void command_axis(Unit& u, uint8_t code, double t);
+    uint32_t read_value(const Unit& u, uint8_t code, double t) const;
+    uint16_t rr0() const;
+    uint16_t rr1(const Unit& u, double t) const;
+    uint16_t rr2(const Unit& u, double t) const;
+    uint16_t input_byte(const Unit& u) const;
+    Unit* addressed();
+    uint32_t data() const { return (uint32_t{wr7_} << 16) | wr6_; }
+
+    // Drives and stops.
+    void start(Unit& u, bool fixed, int direction, double t);
+    void stop(Unit& u, uint16_t cause, bool sudden, double t);
+    void update(Unit& u, double t);
+    uint16_t active_conditions(const Unit& u, bool* sudden) const;
+    bool soft_limit_reached(const Unit& u, double t) const;
+    void plan_soft_limits(Unit& u, double t);
+    void drive_ended(Unit& u, double t);
+    Counter compared(const Unit& u) const;
+
+    // Inputs and filters.
+    void apply_raw(int axis, Input in, bool level, double t);
+    void refilter(Unit& u, Input in, double t);
+    double filter_time(const Unit& u, Input in) const;
+    bool raw_level(const Unit& u, Input in) const;
+    double raw_since(const Unit& u, Input in) const;
+
+    // Events.
+    void advance(double t);
+    void find_next();
+
+    Unit units_[CARD_AXES];
+    uint16_t addressed_mask_ = 0;  // axis bits of the last command word
+    uint16_t wr4_ = 0, wr5_ = 0, wr6_ = 0, wr7_ = 0;
+    uint16_t rr6_ = 0, rr7_ = 0;
+    bool inp_dec_ = false;
+
+    bool raw_[CARD_AXES][INPUTS]{};
+    double raw_since_[CARD_AXES][INPUTS]{};
+
+    Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
+    int first_ = 0;
+    int scheduled_ = 0;
+
+    double next_t_ = INF;  // the earliest event, and which one
+    Event next_kind_ = Event::none;
+    int next_axis_ = 0;
+    int next_index_ = 0;
+};
+
+}  // namespace kmc::sim

@@ -23,22 +23,22 @@ bool bit(uint32_t value, uint32_t mask) {
 // The filter group of each input (extended configuration low word).
 uint16_t filter_group(Input in) {
     switch (in) {
-    case IN_LMT_PLUS:
-    case IN_LMT_MINUS:
-    case IN_ALARM:
-    case IN_EMG:
+    case Input::lmt_plus:
+    case Input::lmt_minus:
+    case Input::alarm:
+    case Input::emg:
         return EXT_LO_FILTER_GROUP1;
-    case IN_STOP0:
-    case IN_STOP1:
-    case IN_STOP2:
+    case Input::stop0:
+    case Input::stop1:
+    case Input::stop2:
         return EXT_LO_FILTER_GROUP2;
-    case IN_INPOS:
-    case IN_IN3:
-    case IN_IN4:
-    case IN_IN5:
-    case IN_IN6:
+    case Input::inpos:
+    case Input::in3:
+    case Input::in4:
+    case Input::in5:
+    case Input::in6:
         return EXT_LO_FILTER_GROUP3;
-    case IN_TRIG:
+    case Input::trig:
         return EXT_LO_FILTER_GROUP4;
     default:
         return 0;
@@ -100,7 +100,7 @@ uint16_t rounded_unit(double value, double unit) {
 }  // namespace
 
 Card::Card() {
-    for (auto& axis : raw_) std::fill(std::begin(axis), std::end(axis), true);
+    for (auto& axis : raw_) std::fill(std::begin(axis.v), std::end(axis.v), true);
     reset();
 }
 
@@ -114,10 +114,8 @@ void Card::reset() {
         u = Unit{};
         u.index = i;
         u.range = RESET_RANGE;
-        for (int in = 0; in < INPUTS; ++in) {
-            u.level[in] = raw_[i][in];
-            u.pending[in] = INF;
-        }
+        u.level = raw_[i];
+        std::fill(std::begin(u.pending.v), std::end(u.pending.v), INF);
     }
     addressed_mask_ = 0;
     wr4_ = wr5_ = wr6_ = wr7_ = 0;
@@ -259,25 +257,25 @@ uint16_t Card::rr2(const Unit& u, double t) const {
     const int32_t pos = u.motion.position(compared(u), t);
     if (bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1) r |= RR2_SLMT_PLUS;
     if (bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2) r |= RR2_SLMT_MINUS;
-    if (u.level[IN_LMT_MINUS]) r |= RR2_LMT_MINUS;
-    if (u.level[IN_LMT_PLUS]) r |= RR2_LMT_PLUS;
-    if (u.level[IN_ALARM]) r |= RR2_ALARM;
-    if (u.level[IN_EMG]) r |= RR2_EMG;
-    if (u.level[IN_INPOS]) r |= RR2_INPOS;
-    if (u.home_limit) r |= RR2_HOME_LIMIT;
+    if (u.level[Input::lmt_minus]) r |= RR2_LMT_MINUS;
+    if (u.level[Input::lmt_plus]) r |= RR2_LMT_PLUS;
+    if (u.level[Input::alarm]) r |= RR2_ALARM;
+    if (u.level[Input::emg]) r |= RR2_EMG;
+    if (u.level[Input::inpos]) r |= RR2_INPOS;
+    if (u.home_limit) r |= RR2_HOME_LIMIT_ERROR;
     return r;
 }
 
 uint16_t Card::input_byte(const Unit& u) const {
     uint16_t r = 0;
     for (int n = 0; n < 3; ++n) {
-        if (u.level[IN_STOP0 + n]) r |= static_cast<uint16_t>(IN_BYTE_STOP0 << n);
+        if (u.level[stop_input(n)]) r |= static_cast<uint16_t>(kmc::IN_STOP0 << n);
     }
-    if (u.level[IN_IN3]) r |= IN_BYTE_IN3;
-    if (u.level[IN_IN4]) r |= IN_BYTE_IN4;
-    if (u.level[IN_IN5]) r |= IN_BYTE_IN5;
-    if (u.level[IN_IN6]) r |= IN_BYTE_IN6;
-    if (u.level[IN_TRIG]) r |= IN_BYTE_TRIG;
+    if (u.level[Input::in3]) r |= kmc::IN_IN3;
+    if (u.level[Input::in4]) r |= kmc::IN_IN4;
+    if (u.level[Input::in5]) r |= kmc::IN_IN5;
+    if (u.level[Input::in6]) r |= kmc::IN_IN6;
+    if (u.level[Input::trig]) r |= kmc::IN_TRIG;
     return r;
 }
 
@@ -503,7 +501,7 @@ void Card::update(Unit& u, double t) {
         if (causes != 0) {
             stop(u, causes, true, t);
         } else if (!bit(u.wr2, WR2_INPOS_ENABLE) ||
-                   u.level[IN_INPOS] == bit(u.wr2, WR2_INPOS_LEVEL)) {
+                   u.level[Input::inpos] == bit(u.wr2, WR2_INPOS_LEVEL)) {
             u.waiting = false;
             u.active = false;
         }
@@ -518,25 +516,25 @@ uint16_t Card::active_conditions(const Unit& u, bool* sudden) const {
     for (int n = 0; n < 3; ++n) {
         const auto enable = static_cast<uint16_t>(WR1_STOP0_ENABLE << (2 * n));
         const auto level = static_cast<uint16_t>(WR1_STOP0_LEVEL << (2 * n));
-        if (bit(u.wr1, enable) && u.level[IN_STOP0 + n] == bit(u.wr1, level)) {
+        if (bit(u.wr1, enable) && u.level[stop_input(n)] == bit(u.wr1, level)) {
             c |= static_cast<uint16_t>(RR1_END_STOP0 << n);
         }
     }
     const bool plus = u.motion.direction() > 0;
     const bool limit_sudden = !bit(u.wr2, WR2_LMT_DEC_STOP);
-    if (plus && u.level[IN_LMT_PLUS] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
+    if (plus && u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
         c |= RR1_END_LMT_PLUS;
         s = s || limit_sudden;
     }
-    if (!plus && u.level[IN_LMT_MINUS] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
+    if (!plus && u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
         c |= RR1_END_LMT_MINUS;
         s = s || limit_sudden;
     }
-    if (bit(u.wr2, WR2_ALARM_ENABLE) && u.level[IN_ALARM] == bit(u.wr2, WR2_ALARM_LEVEL)) {
+    if (bit(u.wr2, WR2_ALARM_ENABLE) && u.level[Input::alarm] == bit(u.wr2, WR2_ALARM_LEVEL)) {
         c |= RR1_END_ALARM;
         s = true;
     }
-    if (!u.level[IN_EMG]) {
+    if (!u.level[Input::emg]) {
         c |= RR1_END_EMG;
         s = true;
     }
@@ -574,7 +572,7 @@ void Card::drive_ended(Unit& u, double /*t*/) {
     u.stopping = false;
     u.soft_t[0] = u.soft_t[1] = INF;
     if (!u.sudden && bit(u.wr2, WR2_INPOS_ENABLE) &&
-        u.level[IN_INPOS] != bit(u.wr2, WR2_INPOS_LEVEL)) {
+        u.level[Input::inpos] != bit(u.wr2, WR2_INPOS_LEVEL)) {
         u.waiting = true;
     } else {
         u.active = false;
@@ -637,12 +635,12 @@ AxisReport Card::axis(int axis, double t) {
 }
 
 void Card::apply_raw(int axis, Input in, bool level, double t) {
-    if (in == IN_EMG) {
+    if (in == Input::emg) {
         for (Unit& u : units_) {
-            if (raw_[u.index][IN_EMG] == level) continue;
-            raw_[u.index][IN_EMG] = level;
-            raw_since_[u.index][IN_EMG] = t;
-            refilter(u, IN_EMG, t);
+            if (raw_[u.index][Input::emg] == level) continue;
+            raw_[u.index][Input::emg] = level;
+            raw_since_[u.index][Input::emg] = t;
+            refilter(u, Input::emg, t);
         }
         return;
     }
@@ -695,8 +693,8 @@ void Card::advance(double t) {
             break;
         }
         case Event::filtered_input:
-            u.pending[next_index_] = INF;
-            u.level[next_index_] = raw_[u.index][next_index_];
+            u.pending.v[next_index_] = INF;
+            u.level.v[next_index_] = raw_[u.index].v[next_index_];
             update(u, te);
             break;
         case Event::drive_end:
@@ -728,7 +726,8 @@ void Card::find_next() {
     if (scheduled_ > 0) consider(schedule_[first_].at, Event::raw_input, 0, 0);
     for (const Unit& u : units_) {
         for (int in = 0; in < INPUTS; ++in) {
-            if (u.pending[in] < INF) consider(u.pending[in], Event::filtered_input, u.index, in);
+            if (u.pending.v[in] < INF)
+                consider(u.pending.v[in], Event::filtered_input, u.index, in);
         }
         if (u.end_pending) consider(u.motion.end_time(), Event::drive_end, u.index, 0);
         consider(u.soft_t[0], Event::soft_limit, u.index, 0);

@@ -23,22 +23,34 @@ inline constexpr int CARD_AXES = 4;
 
 // An axis's inputs, numbered as the simulator's interface numbers them.
 // EMG is one input of the card, seen by every axis.
-enum Input : uint8_t {
-    IN_LMT_PLUS = 0,
-    IN_LMT_MINUS = 1,
-    IN_STOP0 = 2,
-    IN_STOP1 = 3,
-    IN_STOP2 = 4,
-    IN_ALARM = 5,
-    IN_INPOS = 6,
-    IN_TRIG = 7,
-    IN_IN3 = 8,
-    IN_IN4 = 9,
-    IN_IN5 = 10,
-    IN_IN6 = 11,
-    IN_EMG = 12,
-    INPUTS = 13,
+enum class Input : uint8_t {
+    lmt_plus = 0,
+    lmt_minus = 1,
+    stop0 = 2,
+    stop1 = 3,
+    stop2 = 4,
+    alarm = 5,
+    inpos = 6,
+    trig = 7,
+    in3 = 8,
+    in4 = 9,
+    in5 = 10,
+    in6 = 11,
+    emg = 12,
 };
+inline constexpr int INPUTS = 13;
+
+// One value per input.
+template <class T>
+struct PerInput {
+    T v[INPUTS]{};
+    T& operator[](Input in) { return v[static_cast<int>(in)]; }
+    const T& operator[](Input in) const { return v[static_cast<int>(in)]; }
+};
+
+constexpr Input stop_input(int n) {
+    return static_cast<Input>(static_cast<int>(Input::stop0) + n);
+}
 
 // An axis as the card holds it at a moment.
 struct AxisReport {
@@ -96,8 +108,8 @@ private:
         double soft_t[2] = {INF, INF};  // soft limit +, -: when, and on which pulse
         uint64_t soft_n[2] = {0, 0};
 
-        bool level[INPUTS]{};      // inputs as this axis sees them, after its filters
-        double pending[INPUTS]{};  // when a filtered input takes its raw level
+        PerInput<bool> level;      // inputs as this axis sees them, after its filters
+        PerInput<double> pending;  // when a filtered input takes its raw level
     };
     enum class Event : uint8_t { raw_input, filtered_input, drive_end, soft_limit, none };
     struct Scheduled {
@@ -132,8 +144,6 @@ private:
     void apply_raw(int axis, Input in, bool level, double t);
     void refilter(Unit& u, Input in, double t);
     double filter_time(const Unit& u, Input in) const;
-    bool raw_level(const Unit& u, Input in) const;
-    double raw_since(const Unit& u, Input in) const;
 
     // Events.
     void advance(double t);
@@ -145,8 +155,8 @@ private:
     uint16_t rr6_ = 0, rr7_ = 0;
     bool inp_dec_ = false;
 
-    bool raw_[CARD_AXES][INPUTS]{};
-    double raw_since_[CARD_AXES][INPUTS]{};
+    PerInput<bool> raw_[CARD_AXES];
+    PerInput<double> raw_since_[CARD_AXES];
 
     Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
     int first_ = 0;

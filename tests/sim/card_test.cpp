@@ -173,7 +173,7 @@ TEST(CardRegisters, ResetWordStopsAndClearsEverythingButTheInputs) {
     g.mode(1, WR3, 0x0F00);
     g.w(WR4, 0xFFFF);
     g.cmd(1, CMD_CONTINUE_MINUS);
-    g.input(3, IN_STOP1, false);
+    g.input(3, Input::stop1, false);
     g.t = 0.2;
     ASSERT_TRUE(g.driving(1));
     g.w(WR0, WR0_RESET);
@@ -208,19 +208,19 @@ struct Condition {
 };
 
 const std::vector<Condition> CONDITIONS = {
-    {"STOP0 high", WR1, WR1_STOP0_ENABLE | WR1_STOP0_LEVEL, IN_STOP0, true, +1, RR1_END_STOP0,
+    {"STOP0 high", WR1, WR1_STOP0_ENABLE | WR1_STOP0_LEVEL, Input::stop0, true, +1, RR1_END_STOP0,
      false},
-    {"STOP1 low", WR1, WR1_STOP1_ENABLE, IN_STOP1, false, -1, RR1_END_STOP1, false},
-    {"STOP2 high", WR1, WR1_STOP2_ENABLE | WR1_STOP2_LEVEL, IN_STOP2, true, +1, RR1_END_STOP2,
+    {"STOP1 low", WR1, WR1_STOP1_ENABLE, Input::stop1, false, -1, RR1_END_STOP1, false},
+    {"STOP2 high", WR1, WR1_STOP2_ENABLE | WR1_STOP2_LEVEL, Input::stop2, true, +1, RR1_END_STOP2,
      false},
-    {"LMT+ low", WR2, 0, IN_LMT_PLUS, false, +1, RR1_END_LMT_PLUS, true},
-    {"LMT+ high, decelerating", WR2, WR2_LMT_PLUS_LEVEL | WR2_LMT_DEC_STOP, IN_LMT_PLUS, true, +1,
-     RR1_END_LMT_PLUS, false},
-    {"LMT- high", WR2, WR2_LMT_MINUS_LEVEL, IN_LMT_MINUS, true, -1, RR1_END_LMT_MINUS, true},
-    {"ALARM low", WR2, WR2_ALARM_ENABLE, IN_ALARM, false, +1, RR1_END_ALARM, true},
-    {"ALARM high", WR2, WR2_ALARM_ENABLE | WR2_ALARM_LEVEL, IN_ALARM, true, -1, RR1_END_ALARM,
+    {"LMT+ low", WR2, 0, Input::lmt_plus, false, +1, RR1_END_LMT_PLUS, true},
+    {"LMT+ high, decelerating", WR2, WR2_LMT_PLUS_LEVEL | WR2_LMT_DEC_STOP, Input::lmt_plus, true,
+     +1, RR1_END_LMT_PLUS, false},
+    {"LMT- high", WR2, WR2_LMT_MINUS_LEVEL, Input::lmt_minus, true, -1, RR1_END_LMT_MINUS, true},
+    {"ALARM low", WR2, WR2_ALARM_ENABLE, Input::alarm, false, +1, RR1_END_ALARM, true},
+    {"ALARM high", WR2, WR2_ALARM_ENABLE | WR2_ALARM_LEVEL, Input::alarm, true, -1, RR1_END_ALARM,
      true},
-    {"EMG low", WR2, 0, IN_EMG, false, +1, RR1_END_EMG, true},
+    {"EMG low", WR2, 0, Input::emg, false, +1, RR1_END_EMG, true},
 };
 
 TEST(StopConditions, EachStopsTheDriveWithItsCause) {
@@ -264,7 +264,7 @@ TEST(StopConditions, EachStopsTheDriveWithItsCause) {
 TEST(StopConditions, LimitsActOnlyInTheirDirectionAndStopCommandsSetTheirCause) {
     Rig g;
     g.typical(1);
-    g.input(1, IN_LMT_MINUS, false);  // active (low) but the drive goes plus
+    g.input(1, Input::lmt_minus, false);  // active (low) but the drive goes plus
     g.cmd(1, CMD_CONTINUE_PLUS);
     g.t = 0.3;
     EXPECT_TRUE(g.driving(1));
@@ -275,7 +275,7 @@ TEST(StopConditions, LimitsActOnlyInTheirDirectionAndStopCommandsSetTheirCause) 
     EXPECT_EQ(g.rr1(1) & 0xFF00, RR1_END_COMMAND);
     // A stop command to an idle axis sets nothing.
     g.cmd(1, CMD_SUDDEN_STOP);
-    g.input(1, IN_LMT_MINUS, true);
+    g.input(1, Input::lmt_minus, true);
     g.data(1, CMD_PULSES, 10);
     g.cmd(1, CMD_PMOVE_PLUS);
     g.t = 1;
@@ -329,13 +329,13 @@ TEST(InPosition, TheDriveEndsWhenInposReachesItsLevel) {
     EXPECT_EQ(g.pos(4), 10000);
     EXPECT_EQ(g.rr1(4) & 0x1C, RR1_CONSTANT);
     EXPECT_EQ(g.read16(4, CMD_READ_SPEED), 0);
-    g.input(4, IN_INPOS, false);
+    g.input(4, Input::inpos, false);
     EXPECT_FALSE(g.driving(4));
     // At its level already: no wait. A sudden stop never waits.
     g.cmd(4, CMD_PMOVE_MINUS);
     g.t += 2;
     EXPECT_FALSE(g.driving(4));
-    g.input(4, IN_INPOS, true);
+    g.input(4, Input::inpos, true);
     g.cmd(4, CMD_CONTINUE_PLUS);
     g.t += 0.5;
     g.cmd(4, CMD_SUDDEN_STOP);
@@ -357,15 +357,15 @@ TEST(Filters, AFlickerShorterThanTheFilterTimeIsIgnored) {
     g.data(1, CMD_EXT_CONFIG, EXT_LO_FILTER_GROUP2 | 3u << EXT_LO_FILTER_TIME_SHIFT);
     g.cmd(1, CMD_CONTINUE_PLUS);
     g.t = 0.5;
-    g.input(1, IN_STOP0, false);
+    g.input(1, Input::stop0, false);
     g.t = 0.5 + 127e-6;
-    EXPECT_EQ(g.r(RR4) & 1, 1);  // the card still sees it high
-    g.input(1, IN_STOP0, true);  // back before the filter time
+    EXPECT_EQ(g.r(RR4) & 1, 1);      // the card still sees it high
+    g.input(1, Input::stop0, true);  // back before the filter time
     g.t = 0.6;
     EXPECT_TRUE(g.driving(1));
     EXPECT_EQ(g.rr1(1) & 0xFF1C, RR1_CONSTANT);
     // Held: it takes effect 128 us after the edge, exactly.
-    g.input(1, IN_STOP0, false);
+    g.input(1, Input::stop0, false);
     g.t = 0.6 + 128e-6 - 1e-9;
     EXPECT_EQ(g.rr1(1) & 0xFF1C, RR1_CONSTANT);
     g.t = 0.6 + 128e-6 + 1e-9;
@@ -377,7 +377,7 @@ TEST(Filters, AFlickerShorterThanTheFilterTimeIsIgnored) {
     h.data(1, CMD_EXT_CONFIG, EXT_LO_FILTER_GROUP2 | 7u << EXT_LO_FILTER_TIME_SHIFT);
     h.cmd(1, CMD_CONTINUE_PLUS);
     h.t = 0.5;
-    h.input(1, IN_LMT_PLUS, false);
+    h.input(1, Input::lmt_plus, false);
     EXPECT_FALSE(h.driving(1));
 }
 
@@ -386,7 +386,7 @@ TEST(Filters, ScheduledInputsTakeEffectAtTheirTime) {
     g.typical(1);
     g.data(1, CMD_EXT_CONFIG, EXT_LO_FILTER_GROUP1 | 2u << EXT_LO_FILTER_TIME_SHIFT);  // 32 us
     g.cmd(1, CMD_CONTINUE_PLUS);
-    ASSERT_TRUE(g.card.schedule_input(0, IN_LMT_PLUS, false, 0.3, g.t));
+    ASSERT_TRUE(g.card.schedule_input(0, Input::lmt_plus, false, 0.3, g.t));
     g.t = 0.3 + 32e-6 - 1e-9;
     EXPECT_TRUE(g.driving(1));
     g.t = 0.3 + 32e-6 + 1e-9;
@@ -412,11 +412,11 @@ TEST(SplitInvariance, ManySmallStepsGiveTheSameStateAsOne) {
         g.cmd(2, CMD_PMOVE_MINUS);
         g.cmd(3, CMD_CONTINUE_PLUS);
         g.cmd(4, CMD_CONTINUE_MINUS);
-        g.card.schedule_input(1, IN_STOP1, false, 0.123456789, g.t);
-        g.card.schedule_input(1, IN_STOP1, true, 0.123457, g.t);  // a flicker
-        g.card.schedule_input(1, IN_STOP1, false, 0.9, g.t);
-        g.card.schedule_input(3, IN_ALARM, false, 1.2, g.t);  // alarm not enabled
-        g.card.schedule_input(0, IN_EMG, false, 1.5, g.t);
+        g.card.schedule_input(1, Input::stop1, false, 0.123456789, g.t);
+        g.card.schedule_input(1, Input::stop1, true, 0.123457, g.t);  // a flicker
+        g.card.schedule_input(1, Input::stop1, false, 0.9, g.t);
+        g.card.schedule_input(3, Input::alarm, false, 1.2, g.t);  // alarm not enabled
+        g.card.schedule_input(0, Input::emg, false, 1.5, g.t);
     };
     auto state = [](Rig& g) {
         std::vector<int64_t> s;

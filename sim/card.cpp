@@ -99,7 +99,9 @@ uint16_t rounded_unit(double value, double unit) {
 
 }  // namespace
 
-Card::Card() {
+// Power-on: every input high (EMG released), then the reset state.
+void Card::power_on() {
+    *this = Card{};
     for (auto& axis : raw_) std::fill(std::begin(axis.v), std::end(axis.v), true);
     reset();
 }
@@ -116,6 +118,7 @@ void Card::reset() {
         u.range = RESET_RANGE;
         u.level = raw_[i];
         std::fill(std::begin(u.pending.v), std::end(u.pending.v), INF);
+        u.soft_t[0] = u.soft_t[1] = INF;
     }
     addressed_mask_ = 0;
     wr4_ = wr5_ = wr6_ = wr7_ = 0;

@@ -66,7 +66,10 @@ class Card {
 public:
     static constexpr int SCHEDULE = 1024;  // input changes still to come, per card
 
-    Card();
+    // All zeros, so that cards placed in a constant-initialised bus cost no
+    // space in the library file; power_on gives the state at power-on.
+    constexpr Card() = default;
+    void power_on();
 
     // Register window: offset 0..15 from the base port, 16-bit accesses.
     // Odd offsets are no register: they read all ones and take nothing.
@@ -99,13 +102,13 @@ private:
         bool latched = false, home_error = false, home_limit = false;
 
         AxisMotion motion;
-        bool active = false;            // driving: pulse output or the in-position wait
-        bool end_pending = false;       // the end of the pulse output is still to come
-        bool waiting = false;           // in-position wait
-        bool sudden = false;            // the pulse output was cut by a sudden stop
-        bool stopping = false;          // a decelerating stop is under way
-        uint16_t causes = 0;            // RR1 end-cause bits
-        double soft_t[2] = {INF, INF};  // soft limit +, -: when, and on which pulse
+        bool active = false;        // driving: pulse output or the in-position wait
+        bool end_pending = false;   // the end of the pulse output is still to come
+        bool waiting = false;       // in-position wait
+        bool sudden = false;        // the pulse output was cut by a sudden stop
+        bool stopping = false;      // a decelerating stop is under way
+        uint16_t causes = 0;        // RR1 end-cause bits
+        double soft_t[2] = {0, 0};  // soft limit +, -: when (INF: none), and on which pulse
         uint64_t soft_n[2] = {0, 0};
 
         PerInput<bool> level;      // inputs as this axis sees them, after its filters
@@ -162,7 +165,7 @@ private:
     int first_ = 0;
     int scheduled_ = 0;
 
-    double next_t_ = INF;  // the earliest event, and which one
+    double next_t_ = 0;  // the earliest event, and which one
     Event next_kind_ = Event::none;
     int next_axis_ = 0;
     int next_index_ = 0;

@@ -110,8 +110,6 @@ double ramp_distance(double u, double w, double rate, double jerk) {
 // Profile
 // ---------------------------------------------------------------------------
 
-Profile::Profile(double start_speed) : seg_{}, v_end_(start_speed) {}
-
 void Profile::add(double dur, double a0, double j, Motion motion, Curve curve) {
     if (!(dur > 0) || n_ == MAX_SEGMENTS) return;
     Segment& s = seg_[n_++];

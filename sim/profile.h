@@ -65,7 +65,7 @@ class Profile {
 public:
     static constexpr int MAX_SEGMENTS = 16;
 
-    explicit Profile(double start_speed = 0);
+    constexpr explicit Profile(double start_speed = 0) : v_end_(start_speed) {}
 
     // Builders, appending at the end of the profile.
     // Speed to w with peak rate `rate` and jerk `jerk`, acceleration 0 at
@@ -95,7 +95,7 @@ private:
     void add(double dur, double a0, double j, Motion motion, Curve curve);
     int find(double t) const;  // index of the segment containing t, n_ for the tail
 
-    Segment seg_[MAX_SEGMENTS];
+    Segment seg_[MAX_SEGMENTS]{};
     int n_ = 0;
     double t_end_ = 0, x_end_ = 0, v_end_ = 0, a_end_ = 0;
 };
@@ -150,17 +150,18 @@ public:
     const Rates& rates() const { return r_; }
 
 private:
-    explicit Drive(const Rates& r) : r_(r), p_(r.start) {}
+    explicit Drive(const Rates& r) : r_(r), p_(r.start), planned_end_(INF), stop_end_(INF) {}
     void close();  // end time and pulses from the profile and the limits
     void decelerate_from(double t);
 
-    Rates r_{};
+    // The default drive is all zeros, so that a card at rest is too.
+    Rates r_{0, 0, 0, 0, 0};
     Profile p_{};
+    double planned_end_ = 0;  // automatic deceleration: the plan's end (INF: none)
+    double stop_end_ = 0;     // a decelerating stop: the end of its ramp (INF: none)
     bool fixed_ = true;
     uint64_t count_ = 0;
-    double planned_end_ = INF;  // automatic deceleration: the plan's end
-    double stop_end_ = INF;     // a decelerating stop: the end of its ramp
-    bool forced_ = true;        // ended by a sudden stop (or never started)
+    bool forced_ = true;  // ended by a sudden stop (or never started)
     double end_t_ = 0;
     uint64_t end_n_ = 0;
     bool end_on_pulse_ = false;  // the end is the output of the last pulse

@@ -14,11 +14,16 @@
 namespace kmc::sim {
 namespace {
 
+// A card at rest is all zeros: it can sit in a constant-initialised bus.
+constinit Card g_at_rest;
+
 // A card and its clock; axes are numbered 1..4 as in command words.
 class Rig {
 public:
     Card card;
     double t = 0;
+
+    Rig() { card.power_on(); }
 
     void w(WrReg r, uint16_t v) { card.write(r.offset, v, t); }
     uint16_t r(RrReg reg) { return card.read(reg.offset, t); }

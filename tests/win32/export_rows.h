@@ -20,6 +20,9 @@ inline constexpr ExportRow EXPORT_ROWS[] = {
     // ---- card address, version
     {"get_address", "ip", 0},
     {"get_lib_vision", "p", 0},
+    // ---- port primitives (port 0, size 0: a 32-bit in/out; they return 1)
+    {"_GetPortVal@12", "ipi", 1},
+    {"_SetPortVal@12", "iii", 1},
     // ---- mode settings, input filters
     {"set_stop0_mode", "iiii", 1},
     {"set_stop1_mode", "iiii", 1},

@@ -1,4 +1,4 @@
-#include "card.h"
+#include "sim/card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +94,7 @@ bool known(uint8_t code) {
 
 uint16_t rounded_unit(double value, double unit) {
     const double q = std::round(std::fabs(value) / unit);
-    return q >= READ_MAX ? READ_MAX : static_cast<uint16_t>(q);
+    return q < READ_MAX ? static_cast<uint16_t>(q) : READ_MAX;
 }
 
 }  // namespace
@@ -131,7 +131,8 @@ void Card::reset() {
 // Register window
 // ---------------------------------------------------------------------------
 
-uint16_t Card::read(unsigned offset, double t) {
+uint16_t Card::read(uint16_t offset, Time now) {
+    const double t = time_to_seconds(now);
     advance(t);
     const Unit* u = addressed();
     switch (offset) {
@@ -144,30 +145,33 @@ uint16_t Card::read(unsigned offset, double t) {
     case RR3.offset:
         return u != nullptr && u->latched ? RR3_LATCHED : 0;
     case RR4.offset:
-        return static_cast<uint16_t>(input_byte(units_[0]) | input_byte(units_[1]) << 8);
+        return static_cast<uint16_t>(input_byte(units_[0]) | input_byte(units_[1])
+                                                                 << RR45_AXIS_BYTE_SHIFT);
     case RR5.offset:
-        return static_cast<uint16_t>(input_byte(units_[2]) | input_byte(units_[3]) << 8);
+        return static_cast<uint16_t>(input_byte(units_[2]) | input_byte(units_[3])
+                                                                 << RR45_AXIS_BYTE_SHIFT);
     case RR6.offset:
         return rr6_;
     case RR7.offset:
         return rr7_;
-    default:
+    default:  // between two registers
         return READ_MAX;
     }
 }
 
-void Card::write(unsigned offset, uint16_t value, double t) {
+void Card::write(uint16_t offset, uint16_t value, Time now) {
+    const double t = time_to_seconds(now);
     advance(t);
-    const uint16_t axes = addressed_mask_;
+    bool changed = true;
     switch (offset) {
     case WR0.offset:
-        command(value, t);
+        changed = command(value, t);
         break;
     case WR1.offset:
     case WR2.offset:
     case WR3.offset:
         for (Unit& u : units_) {
-            if (!bit(axes, 1u << u.index)) continue;
+            if (!bit(addressed_mask_, 1u << u.index)) continue;
             if (offset == WR1.offset) {
                 u.wr1 = value;
             } else if (offset == WR2.offset) {
@@ -181,21 +185,29 @@ void Card::write(unsigned offset, uint16_t value, double t) {
         break;
     case WR4.offset:
         wr4_ = value;
+        changed = false;
         break;
     case WR5.offset:
         wr5_ = value;
+        changed = false;
         break;
     case WR6.offset:
         wr6_ = value;
+        changed = false;
         break;
     case WR7.offset:
         wr7_ = value;
+        changed = false;
         break;
-    default:
+    default:  // between two registers
+        changed = false;
         break;
     }
-    find_next();
-    advance(t);
+    // Events that the write brought forward to now are carried out now.
+    if (changed) {
+        find_next();
+        advance(t);
+    }
 }
 
 Card::Unit* Card::addressed() {
@@ -282,32 +294,37 @@ uint16_t Card::input_byte(const Unit& u) const {
     return r;
 }
 
-uint16_t Card::axis_outputs() const {
-    uint16_t r = 0;
+Outputs Card::outputs(Time /*now*/) {
+    Outputs o{wr4_, 0};
     for (const Unit& u : units_) {
-        const auto lines = static_cast<uint16_t>((u.wr3 & WR3_OUTPUT_MASK) >> WR3_OUTPUT_SHIFT);
-        r |= static_cast<uint16_t>(lines << (4 * u.index));
+        const auto lines = static_cast<uint32_t>((u.wr3 & WR3_OUTPUT_MASK) >> WR3_OUTPUT_SHIFT);
+        o.axis_bits |= static_cast<int32_t>(lines << (4 * u.index));
     }
-    return r;
+    return o;
 }
 
 // ---------------------------------------------------------------------------
 // Commands
 // ---------------------------------------------------------------------------
 
-void Card::command(uint16_t word, double t) {
+// Carries out a command word; false when it changed nothing but the
+// addressing and the data read registers.
+bool Card::command(uint16_t word, double t) {
     if (word == WR0_RESET) {
         reset();
-        return;
+        return true;
     }
     // Bit 7 and bits 12-15 are 0 in every command word; a word that sets
     // them, like a code the table does not list, does nothing.
-    if ((word & ~(WR0_CODE_MASK | AXIS_BITS)) != 0) return;
+    if ((word & ~(WR0_CODE_MASK | AXIS_BITS)) != 0) return false;
     const auto code = static_cast<uint8_t>(word & WR0_CODE_MASK);
-    if (!known(code)) return;
+    if (!known(code)) return false;
     addressed_mask_ = static_cast<uint16_t>((word & AXIS_BITS) >> WR0_AXIS_SHIFT);
 
     switch (code) {
+    case CMD_SELECT:
+    case CMD_READ_SYNC_STATUS:
+        return false;
     case CMD_READ_COMMAND_POS:
     case CMD_READ_ACTUAL_POS:
     case CMD_READ_SPEED:
@@ -319,25 +336,26 @@ void Card::command(uint16_t word, double t) {
             rr6_ = static_cast<uint16_t>(v & 0xFFFFu);
             rr7_ = static_cast<uint16_t>(v >> 16);
         }
-        return;
+        return false;
     case CMD_INP_DEC_ENABLE:
         inp_dec_ = true;
-        return;
+        return false;
     case CMD_INP_DEC_DISABLE:
         inp_dec_ = false;
-        return;
+        return false;
     case CMD_LINE2:
     case CMD_LINE3:
     case CMD_CW_ARC:
     case CMD_CCW_ARC:
     case CMD_STEP:
-        return;  // interpolation: the axes of WR5 (not modelled yet)
+        return false;  // interpolation: the axes of WR5 (not modelled yet)
     default:
         break;
     }
     for (Unit& u : units_) {
         if (bit(addressed_mask_, 1u << u.index)) command_axis(u, code, t);
     }
+    return true;
 }
 
 void Card::command_axis(Unit& u, uint8_t code, double t) {
@@ -586,18 +604,23 @@ void Card::drive_ended(Unit& u, double /*t*/) {
 // Inputs and filters
 // ---------------------------------------------------------------------------
 
-void Card::set_input(int axis, Input in, bool level, double t) {
+bool Card::set_input(int axis, int input, bool level, Time at, Time now) {
+    const double t = time_to_seconds(now);
     advance(t);
+    const auto in = static_cast<Input>(input);
+    const int index = in == Input::emg ? 0 : axis - 1;  // EMG: the card's
+    if (at > now) return schedule_input(index, in, level, time_to_seconds(at));
+    apply_input(index, in, level, t);
+    return true;
+}
+
+void Card::apply_input(int axis, Input in, bool level, double t) {
     apply_raw(axis, in, level, t);
     find_next();
     advance(t);
 }
 
-bool Card::schedule_input(int axis, Input in, bool level, double at, double now) {
-    if (at <= now) {
-        set_input(axis, in, level, now);
-        return true;
-    }
+bool Card::schedule_input(int axis, Input in, bool level, double at) {
     if (scheduled_ == SCHEDULE) return false;
     if (first_ + scheduled_ == SCHEDULE) {
         std::memmove(&schedule_[0], &schedule_[first_],
@@ -615,23 +638,33 @@ bool Card::schedule_input(int axis, Input in, bool level, double at, double now)
     return true;
 }
 
-void Card::set_actual_pos(int axis, int32_t value, double t) {
+void Card::set_actual_pos(int axis, int32_t value, Time now) {
+    const double t = time_to_seconds(now);
     advance(t);
-    Unit& u = units_[axis];
+    Unit& u = units_[axis - 1];
     u.motion.load(Counter::actual, t, value);
     update(u, t);
     find_next();
     advance(t);
 }
 
-AxisReport Card::axis(int axis, double t) {
+void Card::handwheel(int /*axis*/, int /*counts*/, Time now) {
+    advance(time_to_seconds(now));
+}
+
+void Card::step_signal(Time now) {
+    advance(time_to_seconds(now));
+}
+
+kmcsim_axis Card::axis_state(int axis, Time now) {
+    const double t = time_to_seconds(now);
     advance(t);
-    const Unit& u = units_[axis];
-    AxisReport r{};
+    const Unit& u = units_[axis - 1];
+    kmcsim_axis r{};
     r.command_pos = u.motion.command_pos(t);
     r.actual_pos = u.motion.actual_pos(t);
     r.speed = u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
-    r.driving = u.active;
+    r.driving = u.active ? 1 : 0;
     r.rr1 = rr1(u, t);
     r.rr2 = rr2(u, t);
     return r;

@@ -1,25 +1,29 @@
-// One simulated card behind its register window: the write side and the
-// read side each in one switch, the commands of the card's table for every
-// axis of a command word, the stop conditions, the in-position wait, the
-// input filters and the outputs.
+// One simulated card behind the virtual bus: the write side and the read
+// side of its register window each in one switch, the commands of the
+// card's table for every axis of a command word, the stop conditions, the
+// in-position wait, the input filters and the outputs.
 //
-// The card lives on virtual time, in seconds. Every call names the time it
-// happens at; times never go back. State is a function of time: between
-// two events nothing is stored or ticked, and an access first carries out
-// the events (a drive's end, a soft limit, an input taking effect) that
-// fall before it, each at its own exact time. So the state at a time does
-// not depend on when, or how often, the card was looked at before.
+// The bus hands the card every access with the virtual time it happens at;
+// times never go back. Inside, times are seconds (double), so that events
+// fall at their exact times between two nanoseconds. State is a function of
+// time: between two events nothing is stored or ticked, and an access first
+// carries out, in order, the events (a drive's end, a soft limit, an input
+// taking effect) that fall at or before it. So the state at a time does not
+// depend on when, or how often, the card was looked at before.
 //
-// Not thread-safe: the bus that owns the card serialises every call.
+// Not thread-safe: the bus serialises every call.
 #pragma once
 
 #include <cstdint>
 
-#include "axis.h"
+#include "kmc2615sim.h"
+#include "sim/axis.h"
+#include "sim/clock.h"
 
 namespace kmc::sim {
 
 inline constexpr int CARD_AXES = 4;
+inline constexpr int CARD_WINDOW_PORTS = 16;
 
 // An axis's inputs, numbered as the simulator's interface numbers them.
 // EMG is one input of the card, seen by every axis.
@@ -39,6 +43,12 @@ enum class Input : uint8_t {
     emg = 12,
 };
 inline constexpr int INPUTS = 13;
+static_assert(static_cast<int>(Input::lmt_plus) == KMCSIM_IN_LMT_PLUS &&
+              static_cast<int>(Input::stop0) == KMCSIM_IN_STOP0 &&
+              static_cast<int>(Input::inpos) == KMCSIM_IN_INPOS &&
+              static_cast<int>(Input::trig) == KMCSIM_IN_TRIG &&
+              static_cast<int>(Input::in6) == KMCSIM_IN_IN6 &&
+              static_cast<int>(Input::emg) == KMCSIM_IN_EMG && INPUTS == KMCSIM_IN_EMG + 1);
 
 // One value per input.
 template <class T>
@@ -52,14 +62,9 @@ constexpr Input stop_input(int n) {
     return static_cast<Input>(static_cast<int>(Input::stop0) + n);
 }
 
-// An axis as the card holds it at a moment.
-struct AxisReport {
-    int32_t command_pos;
-    int32_t actual_pos;
-    double speed;  // pulses/s, negative moving minus
-    bool driving;
-    uint16_t rr1;
-    uint16_t rr2;
+struct Outputs {
+    int32_t wr4;        // the general output register
+    int32_t axis_bits;  // WR3 bits 8-11 of axes 1-4 as bits 0-3, 4-7, 8-11, 12-15
 };
 
 class Card {
@@ -73,21 +78,21 @@ public:
 
     // Register window: offset 0..15 from the base port, 16-bit accesses.
     // Odd offsets are no register: they read all ones and take nothing.
-    uint16_t read(unsigned offset, double t);
-    void write(unsigned offset, uint16_t value, double t);
+    uint16_t read(uint16_t offset, Time now);
+    void write(uint16_t offset, uint16_t value, Time now);
 
-    // Inputs: the raw level of an input from time t on (axis 0..3; EMG
-    // ignores the axis). schedule_input sets it at a time still to come;
-    // false when the schedule is full.
-    void set_input(int axis, Input in, bool level, double t);
-    bool schedule_input(int axis, Input in, bool level, double at, double now);
-    // The actual position counter, as an encoder would set it, from time t.
-    void set_actual_pos(int axis, int32_t value, double t);
-    // The axis at time t.
-    AxisReport axis(int axis, double t);
-    // Output levels: WR4, and WR3 bits 8-11 of axes 1-4 as bits 0-3 ... 12-15.
-    uint16_t output_register() const { return wr4_; }
-    uint16_t axis_outputs() const;
+    // The simulator interface; arguments are already validated (axis 1..4,
+    // input one of KMCSIM_IN_*, `at` not before `now`).
+    // The raw level of an input from time `at` on (EMG ignores the axis):
+    // false when `at` is still to come and the schedule is full.
+    bool set_input(int axis, int input, bool level, Time at, Time now);
+    // The actual position counter, as an encoder would set it.
+    void set_actual_pos(int axis, int32_t value, Time now);
+    // Manual mode and external steps (not modelled yet: no effect).
+    void handwheel(int axis, int counts, Time now);
+    void step_signal(Time now);
+    kmcsim_axis axis_state(int axis, Time now);
+    Outputs outputs(Time now);
 
 private:
     // One axis: its registers, its drive and its inputs.
@@ -123,7 +128,7 @@ private:
     };
 
     void reset();
-    void command(uint16_t word, double t);
+    bool command(uint16_t word, double t);
     void command_axis(Unit& u, uint8_t code, double t);
     uint32_t read_value(const Unit& u, uint8_t code, double t) const;
     uint16_t rr0() const;
@@ -144,6 +149,8 @@ private:
     Counter compared(const Unit& u) const;
 
     // Inputs and filters.
+    void apply_input(int axis, Input in, bool level, double t);  // at t, after advance(t)
+    bool schedule_input(int axis, Input in, bool level, double at);
     void apply_raw(int axis, Input in, bool level, double t);
     void refilter(Unit& u, Input in, double t);
     double filter_time(const Unit& u, Input in) const;

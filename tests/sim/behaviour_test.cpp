@@ -16,10 +16,10 @@
 namespace {
 
 // The typical parameters: range 8,000,000 (1 pulse/s per speed unit), SV
-// 1,000, V 10,000, A 1,000 (125,000 pulses/s^2). A ramp from SV to V takes
-// 0.072 s over 396 pulses.
+// 1,000, V 8,000, A 1,000 (125,000 pulses/s^2). A ramp from SV to V takes
+// 0.056 s over 252 pulses.
 constexpr int32_t SV = 1000;
-constexpr int32_t V = 10000;
+constexpr int32_t V = 8000;
 constexpr int32_t A = 1000;
 constexpr double ACC = 125.0 * A;
 constexpr double T_RAMP = (V - SV) / ACC;
@@ -139,7 +139,7 @@ TEST_F(SimCard, SCurveKeepsItsBoundsAndEndsAtStartSpeed) {
     const int32_t k = 500;  // jerk 62,500,000 / 500 = 125,000 pulses/s^3
     ASSERT_EQ(set_acac(0, 3, k), 0);
     const double jerk = 62500000.0 / k;
-    // dv = 9,000 < A^2 / jerk: triangular acceleration, peak sqrt(dv jerk),
+    // dv = 7,000 < A^2 / jerk: triangular acceleration, peak sqrt(dv jerk),
     // each ramp 2 sqrt(dv / jerk) long, covering its mean speed times that.
     const double dv = V - SV;
     ASSERT_LT(dv, ACC * ACC / jerk);

@@ -25,8 +25,13 @@ public:
 
     Rig() { card.power_on(); }
 
-    void w(WrReg r, uint16_t v) { card.write(r.offset, v, t); }
-    uint16_t r(RrReg reg) { return card.read(reg.offset, t); }
+    Time now() const {
+        Time ns = 0;
+        EXPECT_TRUE(seconds_to_time(t, ns));
+        return ns;
+    }
+    void w(WrReg r, uint16_t v) { card.write(r.offset, v, now()); }
+    uint16_t r(RrReg reg) { return card.read(reg.offset, now()); }
     static uint16_t word(int axis, Cmd code) {
         return static_cast<uint16_t>((axis == 0 ? 0u : 1u << (axis - 1)) << 8 | code);
     }
@@ -63,7 +68,15 @@ public:
         cmd(axis, CMD_SELECT);
         return r(RR2);
     }
-    void input(int axis, Input in, bool level) { card.set_input(axis - 1, in, level, t); }
+    void input(int axis, Input in, bool level) {
+        card.set_input(axis, static_cast<int>(in), level, now(), now());
+    }
+    bool input_at(int axis, Input in, bool level, double at) {
+        Time ns = 0;
+        EXPECT_TRUE(seconds_to_time(at, ns));
+        return card.set_input(axis, static_cast<int>(in), level, ns, now());
+    }
+    Outputs outputs() { return card.outputs(now()); }
 
     // SV 1,000, V 10,000, A 1,000 (125,000 pulses/s^2) at range 8,000,000.
     void typical(int axis) {
@@ -150,8 +163,8 @@ TEST(CardRegisters, CommandWordsActOnEveryAxisOfTheirMask) {
     g.w(WR0, 0x0A0F);  // axes 2 and 4
     g.w(WR3, 0x0500);
     g.w(WR4, 0xBEEF);
-    EXPECT_EQ(g.card.axis_outputs(), 0x5050);
-    EXPECT_EQ(g.card.output_register(), 0xBEEF);
+    EXPECT_EQ(g.outputs().axis_bits, 0x5050);
+    EXPECT_EQ(g.outputs().wr4, 0xBEEF);
 }
 
 TEST(CardRegisters, UndefinedAccessesChangeNothing) {
@@ -161,10 +174,10 @@ TEST(CardRegisters, UndefinedAccessesChangeNothing) {
     g.w(WR0, 0x8105);                                // bit 15 with a code
     g.w(WR0, 0x01A0);                                // bit 7
     g.w(WR3, 0x0300);                                // still axis 2
-    EXPECT_EQ(g.card.axis_outputs(), 0x0030);
-    EXPECT_EQ(g.card.read(1, g.t), 0xFFFF);  // odd offsets are no register
-    g.card.write(3, 0x1234, g.t);
-    EXPECT_EQ(g.card.axis_outputs(), 0x0030);
+    EXPECT_EQ(g.outputs().axis_bits, 0x0030);
+    EXPECT_EQ(g.card.read(1, g.now()), 0xFFFF);  // odd offsets are no register
+    g.card.write(3, 0x1234, g.now());
+    EXPECT_EQ(g.outputs().axis_bits, 0x0030);
     // Interpolation words name no axis: RR1-RR3 then report nothing.
     g.w(WR0, 0x0030);
     EXPECT_EQ(g.r(RR1), 0);
@@ -184,8 +197,8 @@ TEST(CardRegisters, ResetWordStopsAndClearsEverythingButTheInputs) {
     g.w(WR0, WR0_RESET);
     EXPECT_EQ(g.r(RR0), 0);
     EXPECT_EQ(g.pos(1), 0);
-    EXPECT_EQ(g.card.axis_outputs(), 0);
-    EXPECT_EQ(g.card.output_register(), 0);
+    EXPECT_EQ(g.outputs().axis_bits, 0);
+    EXPECT_EQ(g.outputs().wr4, 0);
     EXPECT_EQ(g.r(RR6), 0);
     EXPECT_EQ(g.r(RR5) & 0x02, 0);  // STOP1 of axis 3 still low
     // Parameters are 0 (V = 0: no pulse), the range is 8,000,000 again.
@@ -391,7 +404,7 @@ TEST(Filters, ScheduledInputsTakeEffectAtTheirTime) {
     g.typical(1);
     g.data(1, CMD_EXT_CONFIG, EXT_LO_FILTER_GROUP1 | 2u << EXT_LO_FILTER_TIME_SHIFT);  // 32 us
     g.cmd(1, CMD_CONTINUE_PLUS);
-    ASSERT_TRUE(g.card.schedule_input(0, Input::lmt_plus, false, 0.3, g.t));
+    ASSERT_TRUE(g.input_at(1, Input::lmt_plus, false, 0.3));
     g.t = 0.3 + 32e-6 - 1e-9;
     EXPECT_TRUE(g.driving(1));
     g.t = 0.3 + 32e-6 + 1e-9;
@@ -417,11 +430,11 @@ TEST(SplitInvariance, ManySmallStepsGiveTheSameStateAsOne) {
         g.cmd(2, CMD_PMOVE_MINUS);
         g.cmd(3, CMD_CONTINUE_PLUS);
         g.cmd(4, CMD_CONTINUE_MINUS);
-        g.card.schedule_input(1, Input::stop1, false, 0.123456789, g.t);
-        g.card.schedule_input(1, Input::stop1, true, 0.123457, g.t);  // a flicker
-        g.card.schedule_input(1, Input::stop1, false, 0.9, g.t);
-        g.card.schedule_input(3, Input::alarm, false, 1.2, g.t);  // alarm not enabled
-        g.card.schedule_input(0, Input::emg, false, 1.5, g.t);
+        g.input_at(2, Input::stop1, false, 0.123456789);
+        g.input_at(2, Input::stop1, true, 0.123457);  // a flicker
+        g.input_at(2, Input::stop1, false, 0.9);
+        g.input_at(4, Input::alarm, false, 1.2);  // alarm not enabled
+        g.input_at(1, Input::emg, false, 1.5);
     };
     auto state = [](Rig& g) {
         std::vector<int64_t> s;
@@ -447,6 +460,56 @@ TEST(SplitInvariance, ManySmallStepsGiveTheSameStateAsOne) {
         }
         once.t = end;
         EXPECT_EQ(state(once), state(steps)) << "at " << end;
+    }
+}
+
+// Whatever a caller sends through the ports, the card neither crashes nor
+// misbehaves (the sanitizer builds check for undefined behaviour): random
+// words to every offset, commands with random masks and data, inputs now
+// and to come, and time moving on by anything from nothing to an hour.
+TEST(CardRegisters, RandomAccessesNeverBreakTheCard) {
+    Rig g;
+    std::mt19937 rng(2615);
+    auto any = [&](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    const std::vector<uint8_t> codes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09,
+                                        0x0A, 0x0B, 0x0C, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x20,
+                                        0x21, 0x22, 0x23, 0x26, 0x27, 0x60, 0x64, 0x7F};
+    for (int i = 0; i < 200000; ++i) {
+        switch (any(8)) {
+        case 0:
+            g.w(WR0, static_cast<uint16_t>(any(16) << 8 | codes[any(codes.size())]));
+            break;
+        case 1:
+            g.w(WR6, static_cast<uint16_t>(any(4) == 0 ? any(65536) : any(9000)));
+            g.w(WR7, static_cast<uint16_t>(any(4) == 0 ? any(65536) : 0));
+            break;
+        case 2:
+            g.card.write(static_cast<uint16_t>(any(16)), static_cast<uint16_t>(any(65536)),
+                         g.now());
+            break;
+        case 3:
+            (void)g.card.read(static_cast<uint16_t>(any(16)), g.now());
+            break;
+        case 4:
+            g.input(static_cast<int>(1 + any(4)), static_cast<Input>(any(INPUTS)), any(2) == 1);
+            break;
+        case 5:
+            (void)g.input_at(static_cast<int>(1 + any(4)), static_cast<Input>(any(INPUTS)),
+                             any(2) == 1, g.t + any(1000) * 1e-5);
+            break;
+        case 6:
+            g.t += any(50) == 0 ? any(3600) : any(1000) * 1e-6;
+            break;
+        default: {
+            const kmcsim_axis a = g.card.axis_state(static_cast<int>(1 + any(4)), g.now());
+            EXPECT_TRUE(std::isfinite(a.speed));
+            break;
+        }
+        }
+        if (any(20000) == 0) {
+            g.w(WR0, WR0_RESET);
+            EXPECT_EQ(g.r(RR0), 0);
+        }
     }
 }
 

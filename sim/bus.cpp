@@ -160,7 +160,7 @@ int Bus::add_card(uint8_t bus_no, uint8_t device, uint8_t function, uint32_t bar
 int Bus::use_manual_clock() {
     const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
-    clock_.use_manual(host_now());
+    clock_.use_manual(host());
     return 0;
 }
 
@@ -174,7 +174,7 @@ int Bus::use_real_clock(double rate) {
 int Bus::advance(Time delta) {
     const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
-    return clock_.advance(delta, host_now()) ? 0 : -1;
+    return clock_.advance(delta, host()) ? 0 : -1;
 }
 
 Time Bus::time() {

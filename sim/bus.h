@@ -58,7 +58,9 @@ private:
 
     void load();  // the bus at load: one card, real clock, no record
     void empty();
-    Time now() { return clock_.now(host_now()); }
+    // The host clock, read only when virtual time follows it.
+    Time host() const { return clock_.manual() ? 0 : host_now(); }
+    Time now() { return clock_.now(host()); }
     Slot* window_of(uint16_t port, uint16_t& offset);
     uint32_t config_read() const;
     void record(uint16_t port, uint32_t value, unsigned width, bool write, Time t);

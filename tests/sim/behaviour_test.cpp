@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "kmc2615.h"
@@ -375,6 +377,23 @@ TEST_F(SimCard, InPositionWaitHoldsTheDriveUntilInpos) {
     EXPECT_NE(status(2), 0);
     until(T_TYPICAL + 0.6 + EDGE);
     EXPECT_EQ(status(2), 0);
+}
+
+// On the real clock the same drive runs as time goes by (here 100 virtual
+// seconds per second), and ends where the manual clock says it ends.
+TEST_F(SimCard, RealClockRunsTheDrive) {
+    typical(1);
+    ASSERT_EQ(kmcsim_use_real_clock(100.0), 0);
+    const double t0 = now();
+    ASSERT_EQ(pmove(0, 1, 10000), 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (status(1) != 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(status(1), 0);
+    EXPECT_EQ(position(1), 10000);
+    EXPECT_GE(now() - t0, T_TYPICAL - 1e-9);
+    ASSERT_EQ(kmcsim_use_manual_clock(), 0);
 }
 
 // A script with events of every kind on four axes, advanced in one step and

@@ -587,12 +587,17 @@ void Card::plan_soft_limits(Unit& u, double t) {
 }
 
 // The pulse output is over: the drive ends, or with the in-position wait
-// enabled it ends once INPOS is at its level. A sudden stop does not wait.
+// enabled it ends once INPOS is at its level. A sudden stop does not wait,
+// and neither does a drive with a stop condition active, which would end
+// the wait at once.
 void Card::drive_ended(Unit& u, double /*t*/) {
     u.end_pending = false;
     u.stopping = false;
     u.soft_t[0] = u.soft_t[1] = INF;
-    if (!u.sudden && bit(u.wr2, WR2_INPOS_ENABLE) &&
+    bool sudden = false;
+    const uint16_t causes = active_conditions(u, &sudden);
+    u.causes |= causes;
+    if (!u.sudden && causes == 0 && bit(u.wr2, WR2_INPOS_ENABLE) &&
         u.level[Input::inpos] != bit(u.wr2, WR2_INPOS_LEVEL)) {
         u.waiting = true;
     } else {
@@ -736,11 +741,13 @@ void Card::advance(double t) {
         case Event::drive_end:
             drive_ended(u, te);
             break;
-        case Event::soft_limit:
+        case Event::soft_limit: {
             u.soft_t[next_index_] = INF;
+            const double end = u.motion.end_time();
             u.motion.stop_at_pulse(u.soft_n[next_index_]);
-            u.sudden = true;
+            if (u.motion.end_time() < end) u.sudden = true;
             break;
+        }
         case Event::none:
             return;
         }

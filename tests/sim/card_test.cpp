@@ -365,6 +365,15 @@ TEST(InPosition, TheDriveEndsWhenInposReachesItsLevel) {
     g.cmd(4, CMD_DEC_STOP);
     EXPECT_FALSE(g.driving(4));
     EXPECT_EQ(g.rr1(4) & 0xFF00, RR1_END_COMMAND);
+    // A stop condition still active when the pulses are done: no wait.
+    g.mode(4, WR1, WR1_STOP0_ENABLE);  // active low
+    g.cmd(4, CMD_CONTINUE_PLUS);
+    g.t += 0.5;
+    g.input(4, Input::stop0, false);
+    EXPECT_TRUE(g.driving(4));
+    g.t += T_RAMP + 1e-6;
+    EXPECT_FALSE(g.driving(4));
+    EXPECT_EQ(g.rr1(4) & 0xFF00, RR1_END_STOP0);
 }
 
 TEST(Filters, AFlickerShorterThanTheFilterTimeIsIgnored) {

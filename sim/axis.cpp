@@ -68,7 +68,7 @@ void AxisMotion::start(double t, int direction, const Drive& drive) {
     act_ = Count{static_cast<uint32_t>(actual_pos(t)), 0};
     drive_ = drive;
     t0_ = t;
-    dir_ = direction >= 0 ? 1 : -1;
+    minus_ = direction < 0;
     end_ = drive_.end_time() < INF ? t0_ + drive_.end_time() : INF;
 }
 

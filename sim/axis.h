@@ -35,7 +35,7 @@ public:
     void start(double t, int direction, const Drive& drive);
     bool pulsing(double t) const { return t < end_; }
     double end_time() const { return end_; }  // INF while it runs on
-    int direction() const { return dir_; }
+    int direction() const { return minus_ ? -1 : 1; }
     double start_time() const { return t0_; }
 
     // Stops at time t (no effect once the drive has ended).
@@ -64,7 +64,9 @@ private:
         uint64_t pulse_base = 0;
     };
     const Count& count(Counter c) const { return c == Counter::command ? cmd_ : act_; }
-    int step(Counter c) const { return c == Counter::actual && reversed_ ? -dir_ : dir_; }
+    int step(Counter c) const {
+        return c == Counter::actual && reversed_ ? -direction() : direction();
+    }
     double relative(double t) const;  // drive time, kept before the end while pulsing
 
     Count cmd_, act_;
@@ -72,7 +74,7 @@ private:
     Drive drive_;
     double t0_ = 0;
     double end_ = 0;
-    int dir_ = 1;
+    bool minus_ = false;  // all zeros at rest
 };
 
 }  // namespace kmc::sim

@@ -119,7 +119,8 @@ private:
         PerInput<bool> level;      // inputs as this axis sees them, after its filters
         PerInput<double> pending;  // when a filtered input takes its raw level
     };
-    enum class Event : uint8_t { raw_input, filtered_input, drive_end, soft_limit, none };
+    // Kinds of event; at the same time the earlier kind goes first.
+    enum class Event : uint8_t { none, raw_input, filtered_input, drive_end, soft_limit };
     struct Scheduled {
         double at;
         uint8_t axis;

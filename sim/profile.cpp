@@ -226,10 +226,10 @@ double Profile::deceleration_end(double t) const {
 
 Drive Drive::fixed(const Rates& r, uint64_t count, bool manual_dec, uint64_t dec_pos) {
     Drive d(r);
-    d.fixed_ = true;
+    d.continuous_ = false;
     d.count_ = count;
     if (count == 0 || !(r.speed > 0)) return d;  // no pulse: ended at once
-    d.forced_ = false;
+    d.open_ = true;
     if (r.speed <= r.start) {
         d.p_ = Profile(r.speed);  // at V throughout
     } else if (manual_dec) {
@@ -258,9 +258,9 @@ Drive Drive::fixed(const Rates& r, uint64_t count, bool manual_dec, uint64_t dec
 
 Drive Drive::continuous(const Rates& r) {
     Drive d(r);
-    d.fixed_ = false;
+    d.continuous_ = true;
     if (!(r.speed > 0)) return d;
-    d.forced_ = false;
+    d.open_ = true;
     if (r.speed <= r.start) {
         d.p_ = Profile(r.speed);
     } else {
@@ -277,9 +277,10 @@ void Drive::decelerate_from(double t) {
 }
 
 void Drive::close() {
-    if (forced_) return;
+    if (!open_) return;
     double tc = INF;
-    if (fixed_) tc = planned_end_ < INF ? planned_end_ : p_.time_of(static_cast<double>(count_));
+    if (!continuous_)
+        tc = planned_end_ < INF ? planned_end_ : p_.time_of(static_cast<double>(count_));
     double tr = stop_end_;
     if (tr == INF && !(p_.tail_speed() > 0)) tr = p_.end_time();  // standing still
     if (tc <= tr && tc < INF) {
@@ -289,7 +290,7 @@ void Drive::close() {
     } else if (tr < INF) {
         const double x = std::max(0.0, std::floor(p_.x_at(tr)));
         uint64_t n = x < 1.8e19 ? static_cast<uint64_t>(x) : UINT64_MAX;
-        if (fixed_) n = std::min(n, count_);
+        if (!continuous_) n = std::min(n, count_);
         end_t_ = tr;
         end_n_ = n;
         end_on_pulse_ = false;
@@ -321,7 +322,7 @@ void Drive::sudden_stop(double t) {
     end_n_ = pulses(t);
     end_t_ = t;
     end_on_pulse_ = false;
-    forced_ = true;
+    open_ = false;
 }
 
 void Drive::stop_at_pulse(uint64_t k) {
@@ -330,7 +331,7 @@ void Drive::stop_at_pulse(uint64_t k) {
     end_t_ = tk;
     end_n_ = k;
     end_on_pulse_ = true;
-    forced_ = true;
+    open_ = false;
 }
 
 uint64_t Drive::pulses(double t) const {

@@ -136,7 +136,7 @@ public:
     bool ended(double t) const { return t >= end_t_; }
     double end_time() const { return end_t_; }
     uint64_t end_pulses() const { return end_n_; }
-    bool fixed() const { return fixed_; }
+    bool fixed() const { return !continuous_; }
     uint64_t count() const { return count_; }
 
     // Whole pulses output by time t: the floor of the continuous position,
@@ -159,9 +159,9 @@ private:
     Profile p_{};
     double planned_end_ = 0;  // automatic deceleration: the plan's end (INF: none)
     double stop_end_ = 0;     // a decelerating stop: the end of its ramp (INF: none)
-    bool fixed_ = true;
+    bool continuous_ = false;
     uint64_t count_ = 0;
-    bool forced_ = true;  // ended by a sudden stop (or never started)
+    bool open_ = false;  // the end follows the profile (not a sudden stop, nor never started)
     double end_t_ = 0;
     uint64_t end_n_ = 0;
     bool end_on_pulse_ = false;  // the end is the output of the last pulse

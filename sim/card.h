@@ -73,7 +73,7 @@ public:
 
     // All zeros, so that cards placed in a constant-initialised bus cost no
     // space in the library file; power_on gives the state at power-on.
-    constexpr Card() = default;
+    constexpr Card() noexcept = default;
     void power_on();
 
     // Register window: offset 0..15 from the base port, 16-bit accesses.
@@ -160,23 +160,21 @@ private:
     void advance(double t);
     void find_next();
 
+    double next_t_ = 0;  // the earliest event, and which one
+    PerInput<double> raw_since_[CARD_AXES];
     Unit units_[CARD_AXES];
+    Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
+    int first_ = 0;
+    int scheduled_ = 0;
+    int next_axis_ = 0;
+    int next_index_ = 0;
+
     uint16_t addressed_mask_ = 0;  // axis bits of the last command word
     uint16_t wr4_ = 0, wr5_ = 0, wr6_ = 0, wr7_ = 0;
     uint16_t rr6_ = 0, rr7_ = 0;
     bool inp_dec_ = false;
-
-    PerInput<bool> raw_[CARD_AXES];
-    PerInput<double> raw_since_[CARD_AXES];
-
-    Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
-    int first_ = 0;
-    int scheduled_ = 0;
-
-    double next_t_ = 0;  // the earliest event, and which one
     Event next_kind_ = Event::none;
-    int next_axis_ = 0;
-    int next_index_ = 0;
+    PerInput<bool> raw_[CARD_AXES];  // inputs as set from outside
 };
 
 }  // namespace kmc::sim

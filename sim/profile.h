@@ -65,7 +65,7 @@ class Profile {
 public:
     static constexpr int MAX_SEGMENTS = 16;
 
-    constexpr explicit Profile(double start_speed = 0) : v_end_(start_speed) {}
+    constexpr explicit Profile(double start_speed = 0) noexcept : v_end_(start_speed) {}
 
     // Builders, appending at the end of the profile.
     // Speed to w with peak rate `rate` and jerk `jerk`, acceleration 0 at

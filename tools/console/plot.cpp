@@ -68,29 +68,41 @@ public:
         out_ += "<line x1=\"" + num(x0) + "\" y1=\"" + num(y0) + "\" x2=\"" + num(x1) + "\" y2=\"" +
                 num(y1) + "\" " + std::string(attrs) + "/>\n";
     }
-    // A polyline as one path. A point that lies within a fraction of a
-    // pixel of the line from the last point kept to the next one adds
-    // nothing and is left out.
+    // A polyline as one path, without the points that lie within a fifth
+    // of a pixel of the line drawn without them (Douglas-Peucker).
     void path(const std::vector<std::pair<double, double>>& pts, std::string_view attrs) {
-        std::string d;
-        std::pair<double, double> kept{};
-        for (std::size_t i = 0; i < pts.size(); ++i) {
-            if (i > 0 && i + 1 < pts.size()) {
-                const auto [x0, y0] = kept;
-                const auto [x1, y1] = pts[i];
-                const auto [x2, y2] = pts[i + 1];
-                const double len = std::hypot(x2 - x0, y2 - y0);
-                const double off =
-                    len > 0 ? std::fabs((x2 - x0) * (y0 - y1) - (x0 - x1) * (y2 - y0)) / len
-                            : std::hypot(x1 - x0, y1 - y0);
-                const bool between = (x1 - x0) * (x2 - x1) + (y1 - y0) * (y2 - y1) >= 0;
-                if (off < 0.2 && between) continue;
+        std::vector<bool> keep(pts.size(), false);
+        if (!pts.empty()) keep.front() = keep.back() = true;
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        if (pts.size() > 2) spans.emplace_back(0, pts.size() - 1);
+        while (!spans.empty()) {
+            const auto [a, b] = spans.back();
+            spans.pop_back();
+            const auto [x0, y0] = pts[a];
+            const auto [x1, y1] = pts[b];
+            const double len = std::hypot(x1 - x0, y1 - y0);
+            double worst = 0;
+            std::size_t at = a;
+            for (std::size_t i = a + 1; i < b; ++i) {
+                const auto [x, y] = pts[i];
+                const double d = len > 0
+                                     ? std::fabs((x1 - x0) * (y0 - y) - (x0 - x) * (y1 - y0)) / len
+                                     : std::hypot(x - x0, y - y0);
+                if (d > worst) worst = d, at = i;
             }
+            if (worst < 0.2) continue;
+            keep[at] = true;
+            if (at - a > 1) spans.emplace_back(a, at);
+            if (b - at > 1) spans.emplace_back(at, b);
+        }
+        std::string d;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            if (!keep[i]) continue;
             d += (d.empty() ? "M" : " L") + num(pts[i].first) + " " + num(pts[i].second);
-            kept = pts[i];
         }
         out_ += "<path " + std::string(attrs) + " d=\"" + d + "\"/>\n";
     }
+
     // A frame with ticks and labels on both scales.
     void frame(const Scale& x, const Scale& y, std::string_view x_title, std::string_view y_title) {
         out_ += "<rect x=\"" + num(x.p0) + "\" y=\"" + num(y.p1) + "\" width=\"" +

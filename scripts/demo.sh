@@ -4,12 +4,12 @@
 # examples/demo.kmc in kmc2615-console on libkmc2615sim.so, faster than real
 # time. It writes demo.svg into the build folder and tells where.
 #   KMC_BUILD_ROOT  where to build (build/), KMC_JOBS  parallel jobs,
-#   KMC_DEMO_RATE   virtual seconds per second of the demo (10)
+#   KMC_DEMO_RATE   virtual seconds per second of the demo (5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KMC_BUILD_ROOT:-$root/build}/demo
 jobs=${KMC_JOBS:-$(nproc)}
-rate=${KMC_DEMO_RATE:-10}
+rate=${KMC_DEMO_RATE:-5}
 "$root/scripts/deps.sh" native
 
 mkdir -p "$out"

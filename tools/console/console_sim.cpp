@@ -27,7 +27,7 @@ const Console::SimCommand Console::SIM_COMMANDS[] = {
     {"manual", "sim manual", "virtual time moves only with sim advance and wait", 0, 0,
      &Console::sim_manual},
     {"input", "sim input CARD AXIS INPUT LEVEL [at TIME | after SECONDS]",
-     "set an input's raw level, now or later (sim help lists the inputs)", 4, 6,
+     "set an input's raw level, now or later (the inputs are listed below)", 4, 6,
      &Console::sim_input},
     {"encoder", "sim encoder CARD AXIS VALUE", "drive the actual position directly", 3, 3,
      &Console::sim_encoder},

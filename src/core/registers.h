@@ -84,6 +84,39 @@ inline constexpr uint16_t EXT_LO_FILTER_GROUP3 = 1u << 10;
 inline constexpr uint16_t EXT_LO_FILTER_GROUP4 = 1u << 12;
 inline constexpr unsigned EXT_LO_FILTER_TIME_SHIFT = 13;  // bits 13-15
 inline constexpr uint16_t EXT_LO_FILTER_TIME_MASK = 0xE000;
+// Homing set-up writes a fixed low word and the homing high word:
+inline constexpr uint16_t EXT_LO_HOME = 0x5F00;
+inline constexpr uint16_t EXT_HI_HOME_STEP1 = 1u << 0;      // step 1 used
+inline constexpr uint16_t EXT_HI_HOME_STEP1_DIR = 1u << 1;  // step 1 direction
+inline constexpr uint16_t EXT_HI_HOME_STEP2 = 1u << 2;
+inline constexpr uint16_t EXT_HI_HOME_STEP2_DIR = 1u << 3;
+inline constexpr uint16_t EXT_HI_HOME_STEP3 = 1u << 4;
+inline constexpr uint16_t EXT_HI_HOME_STEP3_DIR = 1u << 5;
+inline constexpr uint16_t EXT_HI_HOME_STEP4 = 1u << 6;
+inline constexpr uint16_t EXT_HI_HOME_STEP4_DIR = 1u << 7;
+inline constexpr uint16_t EXT_HI_HOME_CLEAR_POS = 1u << 8;  // clear positions at the end
+inline constexpr uint16_t EXT_HI_HOME_FIXED = (1u << 11) | (1u << 14);  // always set
+
+// Sync word (per axis, 32 bits): loaded from WR6/WR7 by CMD_SYNC_CONFIG.
+// Bits 0-7 the events that fire a trigger on the axis, bits 13-15 the axes
+// (one, two, three places on in the cycle 1-2-3-4-1) the trigger is passed
+// on to, bits 16-31 what the axis does when a trigger reaches it.
+inline constexpr uint32_t SYNC_EV_C1_0 = 1u << 0;
+inline constexpr uint32_t SYNC_EV_C1_1 = 1u << 1;
+inline constexpr uint32_t SYNC_EV_C2_1 = 1u << 2;
+inline constexpr uint32_t SYNC_EV_C2_0 = 1u << 3;
+inline constexpr uint32_t SYNC_EV_IN_1 = 1u << 6;
+inline constexpr uint32_t SYNC_EV_IN_0 = 1u << 7;
+inline constexpr unsigned SYNC_PASS_SHIFT = 12;  // bit 12 + places on (1..3)
+inline constexpr uint32_t SYNC_PASS_1 = 1u << 13;
+inline constexpr uint32_t SYNC_PASS_2 = 1u << 14;
+inline constexpr uint32_t SYNC_PASS_3 = 1u << 15;
+inline constexpr uint32_t SYNC_ACT_PLUS = 1u << 16;
+inline constexpr uint32_t SYNC_ACT_MINUS = 1u << 17;
+inline constexpr uint32_t SYNC_ACT_STOP = 1u << 21;
+inline constexpr uint32_t SYNC_ACT_LATCH_0 = 1u << 22;
+inline constexpr uint32_t SYNC_ACT_LATCH_1 = 1u << 23;
+inline constexpr uint32_t SYNC_ACT_LATCH_SELF = 1u << 31;
 
 // ---------------------------------------------------------------------------
 // Read side
@@ -112,13 +145,30 @@ inline constexpr uint16_t RR1_END_EMG = 1u << 15;
 inline constexpr RrReg RR2{0x4};
 inline constexpr uint16_t RR2_SLMT_PLUS = 1u << 0;
 inline constexpr uint16_t RR2_SLMT_MINUS = 1u << 1;
+inline constexpr uint16_t RR2_LMT_MINUS = 1u << 2;  // raw level of the limit inputs
+inline constexpr uint16_t RR2_LMT_PLUS = 1u << 3;
+inline constexpr uint16_t RR2_ALARM = 1u << 4;
+inline constexpr uint16_t RR2_EMG = 1u << 5;  // 1 = emergency input released
+inline constexpr uint16_t RR2_INPOS = 1u << 6;
+inline constexpr uint16_t RR2_HOME_LIMIT_ERROR = 1u << 7;  // homing ended on a limit
 
 // RR3: trigger and latch status of the addressed axis.
 inline constexpr RrReg RR3{0x6};
+inline constexpr uint16_t RR3_LATCHED = 1u << 9;
 
-// RR4/RR5: card-wide input registers.
+// RR4/RR5: card-wide input registers, one byte per axis: RR4 bits 0-7
+// axis 1, bits 8-15 axis 2; RR5 bits 0-7 axis 3, bits 8-15 axis 4.
 inline constexpr RrReg RR4{0x8};
 inline constexpr RrReg RR5{0xA};
+inline constexpr unsigned RR45_AXIS_BYTE_SHIFT = 8;  // second axis of the register
+inline constexpr uint16_t IN_STOP0 = 1u << 0;        // bits of an axis byte
+inline constexpr uint16_t IN_STOP1 = 1u << 1;
+inline constexpr uint16_t IN_STOP2 = 1u << 2;
+inline constexpr uint16_t IN_IN3 = 1u << 3;
+inline constexpr uint16_t IN_IN4 = 1u << 4;
+inline constexpr uint16_t IN_IN5 = 1u << 5;
+inline constexpr uint16_t IN_IN6 = 1u << 6;
+inline constexpr uint16_t IN_TRIG = 1u << 7;
 
 // RR6/RR7: data, low and high word.
 inline constexpr RrReg RR6{0xC};

@@ -9,7 +9,8 @@
 namespace kmc::test {
 namespace {
 
-enum class Checks { card, card_axis };
+// card_unlocked: checks the card only and never takes the lock.
+enum class Checks { card, card_axis, card_unlocked };
 
 struct Row {
     const char* name;
@@ -34,7 +35,33 @@ const std::vector<Row>& rows() {
         // ---- drives and stops
         // ---- interpolation, stepping, manual mode, speed profiles
         // ---- triggered actions, latch, homing
+        ROW(set_in_move1, card_axis, 1, set_in_move1(card, axis, axis == 1 ? 2 : 1, 5, 6, 0, 1)),
+        ROW(set_in_move2, card_axis, 1, set_in_move2(card, axis, 1, 2, 0, 5, 6, 1, 0)),
+        ROW(set_in_move3, card_axis, 1, set_in_move3(card, axis, 1, 2, 3, 0, 5, 6, 7, 0, 0)),
+        ROW(set_in_stop1, card_axis, 1, set_in_stop1(card, axis, axis == 1 ? 2 : 1, 0, 0)),
+        ROW(set_in_stop2, card_axis, 1, set_in_stop2(card, axis, 1, 2, 1, 1)),
+        ROW(set_in_stop3, card_axis, 1, set_in_stop3(card, axis, 0, 0)),
+        ROW(set_comp_pmove1, card_axis, 1,
+            set_comp_pmove1(card, axis, axis == 1 ? 2 : 1, 9, 5, 0, 0)),
+        ROW(set_comp_pmove2, card_axis, 1, set_comp_pmove2(card, axis, 1, 2, 9, 5, 6, 1, 1)),
+        ROW(set_comp_pmove3, card_axis, 1, set_comp_pmove3(card, axis, 1, 2, 3, 9, 5, 6, 7, 0, 1)),
+        ROW(set_comp_stop1, card_axis, 1,
+            set_comp_stop1(card, axis, axis == 1 ? 2 : 1, 9, 0, 0, 0)),
+        ROW(set_comp_stop2, card_axis, 1, set_comp_stop2(card, axis, 1, 2, 9, 1, 0, 1)),
+        ROW(set_comp_stop3, card_axis, 1, set_comp_stop3(card, axis, 9, 1, 1, 0)),
+        ROW(set_lock_position, card_axis, 1, set_lock_position(card, axis, 1, 0)),
+        ROW(get_lock_position, card_axis, 1, get_lock_position(card, axis, out)),
+        ROW(get_lock_status, card_axis, 1, get_lock_status(card, axis, out)),
+        ROW(set_home_mode, card_axis, 1,
+            set_home_mode(card, axis, 0x10, 1, -1, -1, 0, 0, 0, 0, 0, 1, 500)),
+        ROW(home, card_axis, 1, home(card, axis)),
+        ROW(get_home_status, card_axis, 1, get_home_status(card, axis, out, out)),
+        ROW(get_home_error, card_axis, 1, get_home_error(card, axis, out)),
+        ROW(clear_home_error, card_axis, 1, clear_home_error(card, axis)),
         // ---- digital I/O
+        ROW(read_bit, card, -1, read_bit(card, 34)),
+        ROW(write_bit, card, -1, write_bit(card, 31, 0)),
+        ROW(get_out, card_unlocked, -1, get_out(card, 30)),
     };
     return table;
 }
@@ -75,8 +102,13 @@ TEST_F(ValidationTest, SecondCardOfTwoIsAccepted) {
     for (const Row& row : rows()) {
         int32_t out = SENTINEL;
         const uint64_t entries = recording::lock_entries();
-        row.call(1, 4, &out);
-        EXPECT_GT(recording::lock_entries(), entries) << row.name;
+        const int32_t result = row.call(1, 4, &out);
+        if (row.checks == Checks::card_unlocked) {
+            EXPECT_NE(result, row.invalid) << row.name;
+            EXPECT_EQ(recording::lock_entries(), entries) << row.name;
+        } else {
+            EXPECT_GT(recording::lock_entries(), entries) << row.name;
+        }
         EXPECT_FALSE(recording::lock_held()) << row.name;
     }
 }

@@ -26,5 +26,28 @@ inline constexpr ExportRow EXPORT_ROWS[] = {
     // ---- drives and stops
     // ---- interpolation, stepping, manual mode, speed profiles
     // ---- triggered actions, latch, homing
+    {"set_in_move1", "iiiiiii", 1},
+    {"set_in_move2", "iiiiiiiii", 1},
+    {"set_in_move3", "iiiiiiiiiii", 1},
+    {"set_in_stop1", "iiiii", 1},
+    {"set_in_stop2", "iiiiii", 1},
+    {"set_in_stop3", "iiii", 1},
+    {"set_comp_pmove1", "iiiiiii", 1},
+    {"set_comp_pmove2", "iiiiiiiii", 1},
+    {"set_comp_pmove3", "iiiiiiiiiii", 1},
+    {"set_comp_stop1", "iiiiiii", 1},
+    {"set_comp_stop2", "iiiiiiii", 1},
+    {"set_comp_stop3", "iiiiii", 1},
+    {"set_lock_position", "iiii", 1},
+    {"get_lock_position", "iip", 1},
+    {"get_lock_status", "iip", 1},
+    {"set_home_mode", "iiiiiiiiiiiii", 1},
+    {"home", "ii", 1},
+    {"get_home_status", "iipp", 1},
+    {"get_home_error", "iip", 1},
+    {"clear_home_error", "ii", 1},
     // ---- digital I/O
+    {"read_bit", "ii", -1},
+    {"write_bit", "iii", -1},
+    {"get_out", "ii", -1},
 };

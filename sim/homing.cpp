@@ -42,7 +42,7 @@ bool Homing::finish(bool limit, bool aborted) {
         return false;
     }
     error_ = limit_error_ = false;
-    return (hi_ & HOME_CLEAR_POSITIONS) != 0;
+    return (hi_ & EXT_HI_HOME_CLEAR_POS) != 0;
 }
 
 HandwheelAction handwheel(uint16_t wr3, bool idle, int32_t loaded, int32_t counts) {

@@ -17,17 +17,16 @@
 
 #include <cstdint>
 
+#include "core/registers.h"
+
 namespace kmc::sim {
 
-// High word of the extended configuration, as homing reads it.
-inline constexpr uint16_t HOME_STEP_USED[4] = {1u << 0, 1u << 2, 1u << 4, 1u << 6};
-inline constexpr uint16_t HOME_STEP_MINUS[4] = {1u << 1, 1u << 3, 1u << 5, 1u << 7};
-inline constexpr uint16_t HOME_CLEAR_POSITIONS = 1u << 8;
-// Input levels in WR1 of the first three steps.
-inline constexpr uint16_t HOME_INPUT_LEVEL[3] = {1u << 0, 1u << 2, 1u << 4};
-// Status: RR2 bit 7, the last homing stopped on a limit before it found its
-// input; RR0 bit axis + 3, the last homing ended in error.
-inline constexpr uint16_t RR2_HOME_LIMIT = 1u << 7;
+// The homing set-up's bits of each step, from the register map.
+inline constexpr uint16_t HOME_STEP_USED[4] = {EXT_HI_HOME_STEP1, EXT_HI_HOME_STEP2,
+                                               EXT_HI_HOME_STEP3, EXT_HI_HOME_STEP4};
+inline constexpr uint16_t HOME_STEP_MINUS[4] = {EXT_HI_HOME_STEP1_DIR, EXT_HI_HOME_STEP2_DIR,
+                                                EXT_HI_HOME_STEP3_DIR, EXT_HI_HOME_STEP4_DIR};
+inline constexpr uint16_t HOME_INPUT_LEVEL[3] = {WR1_STOP0_LEVEL, WR1_STOP1_LEVEL, WR1_STOP2_LEVEL};
 
 struct HomeStep {
     int number = 0;           // 1..4; 0 when the sequence is over

@@ -25,7 +25,7 @@ SyncActions SyncUnit::fire(int axis, uint32_t events, const int32_t* command_pos
     for (int places = 1; places < SYNC_AXES; ++places)
         if (source.word & (1u << (SYNC_PASS_SHIFT + places)))
             out.reached |= static_cast<uint8_t>(1u << (places_on(axis, places) - 1));
-    const bool one_shot = (source.word & SYNC_ACT_ONE_SHOT) != 0;
+    const bool one_shot = (source.word & SYNC_ACT_LATCH_SELF) != 0;
 
     for (int i = 0; i < SYNC_AXES; ++i) {
         if ((out.reached & (1u << i)) == 0) continue;

@@ -11,35 +11,19 @@
 
 #include <cstdint>
 
+#include "core/registers.h"
+
 namespace kmc::sim {
 
 inline constexpr int SYNC_AXES = 4;
 
-// Events (bits 0-7).
-inline constexpr uint32_t SYNC_EV_C1_0 = 1u << 0;  // compared position becomes >= COMP1
-inline constexpr uint32_t SYNC_EV_C1_1 = 1u << 1;  // becomes < COMP1
-inline constexpr uint32_t SYNC_EV_C2_1 = 1u << 2;  // becomes < COMP2
-inline constexpr uint32_t SYNC_EV_C2_0 = 1u << 3;  // becomes >= COMP2
-inline constexpr uint32_t SYNC_EV_IN_1 = 1u << 6;  // TRIG rising edge
-inline constexpr uint32_t SYNC_EV_IN_0 = 1u << 7;  // TRIG falling edge
-inline constexpr uint32_t SYNC_EVENTS = 0x000000FFu;
+// The word's fields, from the bits named in the register map.
+inline constexpr uint32_t SYNC_EVENTS =
+    SYNC_EV_C1_0 | SYNC_EV_C1_1 | SYNC_EV_C2_0 | SYNC_EV_C2_1 | SYNC_EV_IN_0 | SYNC_EV_IN_1;
 inline constexpr uint32_t SYNC_EV_COMPARE =
     SYNC_EV_C1_0 | SYNC_EV_C1_1 | SYNC_EV_C2_0 | SYNC_EV_C2_1;
 inline constexpr uint32_t SYNC_EV_INPUT = SYNC_EV_IN_0 | SYNC_EV_IN_1;
-// Pass-on (bits 13-15).
-inline constexpr unsigned SYNC_PASS_SHIFT = 12;  // bit 12 + places on
-inline constexpr uint32_t SYNC_PASS = 0x0000E000u;
-// Actions (bits 16-31).
-inline constexpr uint32_t SYNC_ACT_PLUS = 1u << 16;
-inline constexpr uint32_t SYNC_ACT_MINUS = 1u << 17;
-inline constexpr uint32_t SYNC_ACT_STOP = 1u << 21;
-inline constexpr uint32_t SYNC_ACT_LATCH_0 = 1u << 22;  // latch the command position
-inline constexpr uint32_t SYNC_ACT_LATCH_1 = 1u << 23;  // latch the actual position
 inline constexpr uint32_t SYNC_ACT_LATCH = SYNC_ACT_LATCH_0 | SYNC_ACT_LATCH_1;
-inline constexpr uint32_t SYNC_ACT_ONE_SHOT = 1u << 31;
-
-// RR3 of an axis after the status read command.
-inline constexpr uint16_t RR3_LATCHED = 1u << 9;
 
 // The compare event that a change of one comparator's output names.
 // reg: 1 or 2; now_at_or_above: the relation position >= COMPn after it.

@@ -1,2 +1,54 @@
 # Windows build: KMC2615.dll on x86 port instructions, its import library,
 # and the Wine test hooks. Included by the top-level CMakeLists.txt on WIN32.
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+  message(FATAL_ERROR "KMC2615.dll is a 32-bit library: configure with cmake/mingw-i686.cmake")
+endif()
+
+set(KMC_DEF_FILE ${CMAKE_CURRENT_SOURCE_DIR}/include/KMC2615.def)
+# The DLL, its import library and the programs that load it, side by side.
+set(KMC_DLL_DIR ${CMAKE_BINARY_DIR}/bin)
+set(KMC_IMPORT_LIBRARY ${KMC_DLL_DIR}/libKMC2615.dll.a)
+
+# The export table is the .def alone: no dllexport anywhere. The .def lists
+# the stdcall names with their argument sizes, so a wrong size fails the
+# link; --kill-at exports them undecorated (the "==" entries keep their
+# decorated name) and --disable-stdcall-fixup binds no name to another.
+# A module rather than a shared library, because ld's own import library
+# would map the stdcall names without their @N.
+add_library(KMC2615 MODULE
+  src/platform/windows.cpp
+  src/platform/win32_api.cpp
+  $<TARGET_OBJECTS:kmc2615_objects>
+  ${KMC_DEF_FILE})
+target_include_directories(KMC2615 PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_options(KMC2615 PRIVATE -static -Wl,--kill-at -Wl,--disable-stdcall-fixup)
+target_link_libraries(KMC2615 PRIVATE advapi32)
+set_target_properties(KMC2615 PROPERTIES
+  PREFIX "" SUFFIX ".dll" LIBRARY_OUTPUT_DIRECTORY ${KMC_DLL_DIR})
+
+# The import library for clients compiled with include/kmc2615.h: it maps
+# _get_address@8 to "get_address" and _GetPortVal@12 to "_GetPortVal@12".
+add_custom_command(OUTPUT ${KMC_IMPORT_LIBRARY}
+  COMMAND ${CMAKE_DLLTOOL} -k -d ${KMC_DEF_FILE} -D KMC2615.dll -l ${KMC_IMPORT_LIBRARY}
+  DEPENDS ${KMC_DEF_FILE}
+  COMMENT "Import library libKMC2615.dll.a"
+  VERBATIM)
+add_custom_target(KMC2615_import_library ALL DEPENDS ${KMC_IMPORT_LIBRARY})
+
+# Test programs run under Wine, in one prefix inside the build tree. The
+# environment sits in the command itself, so that every run (also a test
+# discovery at ctest start, before any fixture) uses that prefix. Wine's
+# server keeps its socket folder under TMPDIR, also inside the build tree.
+if(CMAKE_CROSSCOMPILING)
+  find_program(KMC_WINE wine REQUIRED)
+  find_program(KMC_WINESERVER wineserver REQUIRED)
+  set(KMC_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(KMC_WINE_TMPDIR ${CMAKE_BINARY_DIR}/wine-tmp)
+  file(MAKE_DIRECTORY ${KMC_WINE_TMPDIR})
+  # winedbg.exe=d: a crash prints one line instead of a debugger dump.
+  set(KMC_WINE_ENV WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    env -u DISPLAY WINEPREFIX=${KMC_WINE_PREFIX} TMPDIR=${KMC_WINE_TMPDIR} ${KMC_WINE_ENV}
+    ${KMC_WINE})
+endif()

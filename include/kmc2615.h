@@ -47,13 +47,110 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
 
 /* ---- Mode settings ------------------------------------------------------ */
 
+/* Stop input 0: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_stop0_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Stop input 1: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_stop1_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Stop input 2: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_stop2_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Pulse output: setting1 pulse mode, setting2 pulse logic, setting3 direction logic. */
+int32_t KMC_API set_pulse_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2,
+                               int32_t setting3);
+/* Limit inputs: setting1 decelerating stop, logic the level of both inputs. */
+int32_t KMC_API set_limit_mode(int32_t card, int32_t axis, int32_t setting1, int32_t logic);
+/* Plus soft limit on (non-zero) or off. */
+int32_t KMC_API set_softlimit_mode1(int32_t card, int32_t axis, int32_t mode);
+/* Minus soft limit on (non-zero) or off. */
+int32_t KMC_API set_softlimit_mode2(int32_t card, int32_t axis, int32_t mode);
+/* Soft limits compare the actual (non-zero) or the command position. */
+int32_t KMC_API set_softlimit_mode3(int32_t card, int32_t axis, int32_t mode);
+/* In-position input: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_inpos_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Alarm input: setting1 enables it, setting2 picks its active level. */
+int32_t KMC_API set_alarm_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
+/* Encoder count: setting1 reverses, setting2 input, setting3 mode 0, 1 or 2 (others keep it). */
+int32_t KMC_API set_actualcount_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2,
+                                     int32_t setting3);
+/* S-curve (non-zero) or linear acceleration. */
+int32_t KMC_API set_ad_mode(int32_t card, int32_t axis, int32_t mode);
+/* Own deceleration rate (non-zero) or the acceleration's. */
+int32_t KMC_API set_dec1_mode(int32_t card, int32_t axis, int32_t mode);
+/* Manual (non-zero) or automatic deceleration point. */
+int32_t KMC_API set_dec2_mode(int32_t card, int32_t axis, int32_t mode);
+/* Circle setting of the axis on (non-zero) or off. */
+int32_t KMC_API set_circle_mode(int32_t card, int32_t axis, int32_t mode);
+
 /* ---- Input filters ------------------------------------------------------ */
+
+/* Filter of input group 1..4 on (enable non-zero) or off; 1 for another group. */
+int32_t KMC_API set_input_filter(int32_t card, int32_t axis, int32_t group, int32_t enable);
+/* Filter time constant 1..8; 1 for another time. */
+int32_t KMC_API set_filter_time(int32_t card, int32_t axis, int32_t time);
 
 /* ---- Motion parameters and soft limits ---------------------------------- */
 
+/* Range, clamped to 16000..8000000; kept and resent before every drive. */
+int32_t KMC_API set_range(int32_t card, int32_t axis, int32_t value);
+/* Acceleration rate, clamped to 1..65535. */
+int32_t KMC_API set_acac(int32_t card, int32_t axis, int32_t value);
+/* Acceleration, clamped to 1..8000. */
+int32_t KMC_API set_acc(int32_t card, int32_t axis, int32_t value);
+/* Deceleration, clamped to 1..8000. */
+int32_t KMC_API set_dec(int32_t card, int32_t axis, int32_t value);
+/* Start speed, clamped to 1..8000. */
+int32_t KMC_API set_startv(int32_t card, int32_t axis, int32_t value);
+/* Drive speed, clamped to 0..8000. */
+int32_t KMC_API set_speed(int32_t card, int32_t axis, int32_t value);
+/* Loads the command position counter. */
+int32_t KMC_API set_command_pos(int32_t card, int32_t axis, int32_t value);
+/* Loads the actual position counter. */
+int32_t KMC_API set_actual_pos(int32_t card, int32_t axis, int32_t value);
+/* Loads compare register 1. */
+int32_t KMC_API set_comp1(int32_t card, int32_t axis, int32_t value);
+/* Loads compare register 2. */
+int32_t KMC_API set_comp2(int32_t card, int32_t axis, int32_t value);
+/* Manual deceleration point; 1 for a negative value. */
+int32_t KMC_API set_dec_pos(int32_t card, int32_t axis, int32_t value);
+/* Turns both soft limits off. */
+int32_t KMC_API disable_soft_limit(int32_t card, int32_t axis);
+/* Turns both soft limits on, comparing the actual (mode non-zero) or command position. */
+int32_t KMC_API enable_soft_limit(int32_t card, int32_t axis, int32_t mode);
+/* Plus soft limit into compare register 1, minus into compare register 2. */
+int32_t KMC_API set_soft_limit(int32_t card, int32_t axis, int32_t limit1, int32_t limit2);
+
 /* ---- Position, speed and status readback -------------------------------- */
 
+/* Delivers the command position. */
+int32_t KMC_API get_command_pos(int32_t card, int32_t axis, int32_t* pos);
+/* Delivers the actual (encoder) position. */
+int32_t KMC_API get_actual_pos(int32_t card, int32_t axis, int32_t* pos);
+/* Delivers the current speed, 0..65535. */
+int32_t KMC_API get_speed(int32_t card, int32_t axis, int32_t* speed);
+/* Delivers the current acceleration, 0..65535. */
+int32_t KMC_API get_ad(int32_t card, int32_t axis, int32_t* ad);
+/* Delivers the status byte of a driving axis, 0 for an idle one. */
+int32_t KMC_API get_status(int32_t card, int32_t axis, int32_t* status);
+/* Delivers the axis's end causes and soft-limit states as eight bits. */
+int32_t KMC_API get_stopdata(int32_t card, int32_t axis, int32_t* stopdata);
+/* Delivers 1 while an interpolation is in progress, else 0. */
+int32_t KMC_API get_inp_status(int32_t card, int32_t* status);
+/* Delivers 1 while a stepped interpolation waits for its next step, else 0. */
+int32_t KMC_API get_inp_status2(int32_t card, int32_t* status);
+
 /* ---- Single-axis drives and stops --------------------------------------- */
+
+/* Drives |pulses| pulses: plus for pulses > 0, minus otherwise. */
+int32_t KMC_API pmove(int32_t card, int32_t axis, int32_t pulses);
+/* Drives until stopped: plus for direction 0, minus otherwise. */
+int32_t KMC_API continue_move(int32_t card, int32_t axis, int32_t direction);
+/* Stops the axis with deceleration. */
+int32_t KMC_API dec_stop(int32_t card, int32_t axis);
+/* Stops the axis at once. */
+int32_t KMC_API sudden_stop(int32_t card, int32_t axis);
+/* Stops the axis: at once for stop_mode 0, with deceleration otherwise. */
+int32_t KMC_API stop_axis(int32_t card, int32_t axis, int32_t stop_mode);
+/* Stops axes 1-4 one after another: at once for stop_mode 0, with deceleration otherwise. */
+int32_t KMC_API stop_all(int32_t card, int32_t stop_mode);
 
 /* ---- Interpolation and vector speed ------------------------------------- */
 

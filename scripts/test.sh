@@ -33,6 +33,8 @@ ctest --test-dir "$out/tsan" --output-on-failure -L concurrency
 echo "== Windows, under Wine"
 configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$out/win32" -j "$jobs"
-ctest --test-dir "$out/win32" --output-on-failure
+# In parallel: the test of the real port-access layer spends most of its
+# time creating a prefix of its own. A hung Wine test fails after 300 s.
+ctest --test-dir "$out/win32" --output-on-failure -j "$jobs" --timeout 300
 
 echo "== all tests passed"

@@ -1,5 +1,6 @@
 // The port primitives. They take no lock and report nothing: a port access
 // on this machine cannot fail from the library's point of view.
+#include "core/port.h"
 #include "kmc2615.h"
 #include "platform/backend.h"
 
@@ -12,7 +13,7 @@ extern "C" uint8_t KMC_API GetPortVal(uint16_t port, uint32_t* value, uint8_t si
         break;
     }
     case 2:
-        *value = kmc::platform::port_read(port, 2) & 0xFFFFu;
+        *value = kmc::port_read16(port);
         break;
     default:
         *value = kmc::platform::port_read(port, 4);
@@ -27,7 +28,7 @@ extern "C" uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t siz
         kmc::platform::port_write(port, value & 0xFFu, 1);
         break;
     case 2:
-        kmc::platform::port_write(port, value & 0xFFFFu, 2);
+        kmc::port_write16(port, value);
         break;
     default:
         kmc::platform::port_write(port, value, 4);

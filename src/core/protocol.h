@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/port.h"
 #include "core/registers.h"
 
 namespace kmc {
@@ -40,9 +41,14 @@ class CardIo {
 public:
     explicit CardIo(uint32_t base) : base_(static_cast<uint16_t>(base)) {}
 
-    // Raw 16-bit register accesses.
-    void write(WrReg reg, uint16_t value) const;
-    uint16_t read(RrReg reg) const;
+    // Raw 16-bit register accesses: exactly what the port primitives do
+    // for a size of 2, inlined.
+    void write(WrReg reg, uint16_t value) const {
+        port_write16(static_cast<uint16_t>(base_ + reg.offset), value);
+    }
+    uint16_t read(RrReg reg) const {
+        return port_read16(static_cast<uint16_t>(base_ + reg.offset));
+    }
 
     // WR0 <- axes | CMD_SELECT: names the axes for WR1-WR3 and RR1-RR3.
     void select_axis(AxisMask axes) const { write(WR0, command_word(axes, CMD_SELECT)); }

@@ -5,6 +5,7 @@
 // arm_move or arm_stop.
 #include "core/frame.h"
 #include "kmc2615.h"
+#include "motion/drive.h"
 #include "trigger/sync.h"
 
 namespace kmc {
@@ -111,10 +112,7 @@ int32_t arm_move(int32_t card, const Move& m) {
         if (m.trigger_drives) drives[n++] = {m.trigger.axis, m.trigger_pulses};
         for (int32_t i = 0; i < m.acting.count; ++i) drives[n++] = {m.acting.axis[i], m.pulses[i]};
 
-        for (int32_t i = 0; i < n; ++i) {
-            const Axis a(drives[i].axis);
-            c.io.command_with_data(a, CMD_RANGE, c.axis_shadow(a).range);
-        }
+        for (int32_t i = 0; i < n; ++i) resend_range(c, Axis(drives[i].axis));
         load_compare(c, m.trigger);
         for (int32_t i = 0; i < n; ++i) {
             c.io.command_with_data(Axis(drives[i].axis), CMD_PULSES,

@@ -1,7 +1,9 @@
 // The call frame's validation, for every exported function that validates:
 // an invalid card or axis returns the function's invalid result at once,
-// with no port touched, no lock taken and no result written.
+// with no port touched, no lock taken, no shadow changed and no result
+// written.
 #include <climits>
+#include <cstring>
 #include <functional>
 
 #include "support/trace.h"
@@ -30,9 +32,54 @@ struct Row {
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
         // ---- mode settings, input filters
+        ROW(set_stop0_mode, card_axis, 1, set_stop0_mode(card, axis, 1, 1)),
+        ROW(set_stop1_mode, card_axis, 1, set_stop1_mode(card, axis, 1, 1)),
+        ROW(set_stop2_mode, card_axis, 1, set_stop2_mode(card, axis, 1, 1)),
+        ROW(set_pulse_mode, card_axis, 1, set_pulse_mode(card, axis, 1, 1, 1)),
+        ROW(set_limit_mode, card_axis, 1, set_limit_mode(card, axis, 1, 1)),
+        ROW(set_softlimit_mode1, card_axis, 1, set_softlimit_mode1(card, axis, 1)),
+        ROW(set_softlimit_mode2, card_axis, 1, set_softlimit_mode2(card, axis, 1)),
+        ROW(set_softlimit_mode3, card_axis, 1, set_softlimit_mode3(card, axis, 1)),
+        ROW(set_inpos_mode, card_axis, 1, set_inpos_mode(card, axis, 1, 1)),
+        ROW(set_alarm_mode, card_axis, 1, set_alarm_mode(card, axis, 1, 1)),
+        ROW(set_actualcount_mode, card_axis, 1, set_actualcount_mode(card, axis, 1, 1, 2)),
+        ROW(set_ad_mode, card_axis, 1, set_ad_mode(card, axis, 1)),
+        ROW(set_dec1_mode, card_axis, 1, set_dec1_mode(card, axis, 1)),
+        ROW(set_dec2_mode, card_axis, 1, set_dec2_mode(card, axis, 1)),
+        ROW(set_circle_mode, card_axis, 1, set_circle_mode(card, axis, 1)),
+        ROW(set_input_filter, card_axis, 1, set_input_filter(card, axis, 4, 1)),
+        ROW(set_filter_time, card_axis, 1, set_filter_time(card, axis, 8)),
         // ---- parameters, soft limits
+        ROW(set_range, card_axis, 1, set_range(card, axis, 100000)),
+        ROW(set_acac, card_axis, 1, set_acac(card, axis, 1000)),
+        ROW(set_acc, card_axis, 1, set_acc(card, axis, 1000)),
+        ROW(set_dec, card_axis, 1, set_dec(card, axis, 1000)),
+        ROW(set_startv, card_axis, 1, set_startv(card, axis, 100)),
+        ROW(set_speed, card_axis, 1, set_speed(card, axis, 1000)),
+        ROW(set_command_pos, card_axis, 1, set_command_pos(card, axis, -1)),
+        ROW(set_actual_pos, card_axis, 1, set_actual_pos(card, axis, -1)),
+        ROW(set_comp1, card_axis, 1, set_comp1(card, axis, 5000)),
+        ROW(set_comp2, card_axis, 1, set_comp2(card, axis, -5000)),
+        ROW(set_dec_pos, card_axis, 1, set_dec_pos(card, axis, 0)),
+        ROW(disable_soft_limit, card_axis, 1, disable_soft_limit(card, axis)),
+        ROW(enable_soft_limit, card_axis, 1, enable_soft_limit(card, axis, 1)),
+        ROW(set_soft_limit, card_axis, 1, set_soft_limit(card, axis, 5000, -5000)),
         // ---- readback
+        ROW(get_command_pos, card_axis, 1, get_command_pos(card, axis, out)),
+        ROW(get_actual_pos, card_axis, 1, get_actual_pos(card, axis, out)),
+        ROW(get_speed, card_axis, 1, get_speed(card, axis, out)),
+        ROW(get_ad, card_axis, 1, get_ad(card, axis, out)),
+        ROW(get_status, card_axis, 1, get_status(card, axis, out)),
+        ROW(get_stopdata, card_axis, 1, get_stopdata(card, axis, out)),
+        ROW(get_inp_status, card, 1, get_inp_status(card, out)),
+        ROW(get_inp_status2, card, 1, get_inp_status2(card, out)),
         // ---- drives and stops
+        ROW(pmove, card_axis, 1, pmove(card, axis, INT_MIN)),
+        ROW(continue_move, card_axis, 1, continue_move(card, axis, 1)),
+        ROW(dec_stop, card_axis, 1, dec_stop(card, axis)),
+        ROW(sudden_stop, card_axis, 1, sudden_stop(card, axis)),
+        ROW(stop_axis, card_axis, 1, stop_axis(card, axis, 1)),
+        ROW(stop_all, card, 1, stop_all(card, 1)),
         // ---- interpolation, stepping, manual mode, speed profiles
         // ---- triggered actions, latch, homing
         ROW(set_in_move1, card_axis, 1, set_in_move1(card, axis, axis == 1 ? 2 : 1, 5, 6, 0, 1)),
@@ -68,8 +115,26 @@ const std::vector<Row>& rows() {
 
 constexpr int32_t SENTINEL = 0x5A5A5A5A;
 
+// The library's shadows and output record, byte for byte.
+struct Shadows {
+    unsigned char bytes[sizeof g_state.cards + sizeof g_state.vector_mode];
+    int32_t out_bits[MAX_CARDS][OUTPUT_BITS];
+    Shadows() {
+        std::memcpy(bytes, g_state.cards, sizeof g_state.cards);
+        std::memcpy(bytes + sizeof g_state.cards, &g_state.vector_mode, sizeof g_state.vector_mode);
+        for (int32_t c = 0; c < MAX_CARDS; ++c) {
+            for (int32_t b = 0; b < OUTPUT_BITS; ++b) out_bits[c][b] = g_state.out_bits[c][b];
+        }
+    }
+    bool operator==(const Shadows& o) const {
+        return std::memcmp(bytes, o.bytes, sizeof bytes) == 0 &&
+               std::memcmp(out_bits, o.out_bits, sizeof out_bits) == 0;
+    }
+};
+
 void expect_refused(const Row& row, int32_t card, int32_t axis) {
     const uint64_t entries = recording::lock_entries();
+    const Shadows before;
     int32_t out = SENTINEL;
     EXPECT_EQ(row.call(card, axis, &out), row.invalid)
         << row.name << "(card " << card << ", axis " << axis << ")";
@@ -77,6 +142,7 @@ void expect_refused(const Row& row, int32_t card, int32_t axis) {
     EXPECT_TRUE(recording::take().empty()) << row.name << ": port touched";
     EXPECT_EQ(recording::lock_entries(), entries) << row.name << ": lock taken";
     EXPECT_FALSE(recording::lock_held()) << row.name;
+    EXPECT_TRUE(Shadows() == before) << row.name << ": shadow changed";
 }
 
 class ValidationTest : public CardTest {};

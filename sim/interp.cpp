@@ -62,14 +62,14 @@ int PathRun::index_of(int card_axis) const {
     return -1;
 }
 
-uint64_t PathRun::steps(double t) {
+uint64_t PathRun::steps(double t) const {
     if (stepped_) return done_;
     if (t >= end_) return end_steps_;
     if (t <= t0_) return 0;
     return path_.steps_within(drive_.pulses(t - t0_), w_);
 }
 
-double PathRun::step_time(uint64_t j) {
+double PathRun::step_time(uint64_t j) const {
     if (j == 0) return t0_;
     if (j > path_.steps()) return INF;
     if (stepped_) return INF;
@@ -78,7 +78,7 @@ double PathRun::step_time(uint64_t j) {
     return rel == INF ? INF : std::min(t0_ + rel, end_);
 }
 
-int32_t PathRun::position(int gi, Counter c, double t) {
+int32_t PathRun::position(int gi, Counter c, double t) const {
     const Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
     const uint64_t j = steps(t);
     const auto moved =
@@ -93,7 +93,8 @@ void PathRun::load(int gi, Counter c, double t, int32_t value) {
     k.step = steps(t);
 }
 
-double PathRun::time_until(int gi, Counter c, int32_t value, bool want, uint64_t from) {
+double PathRun::time_until(int gi, Counter c, int32_t value, bool want, uint64_t from,
+                           uint64_t* step) const {
     (void)want;                          // the first flip of the relation is the one wanted
     if (value == INT32_MIN) return INF;  // position >= INT32_MIN always holds
     const Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
@@ -118,10 +119,11 @@ double PathRun::time_until(int gi, Counter c, int32_t value, bool want, uint64_t
         }
     }
     if (best > path_.steps()) return INF;
+    if (step != nullptr) *step = best;
     return step_time(best);
 }
 
-double PathRun::time_of_move(int gi, int dir, uint64_t from, uint64_t* step) {
+double PathRun::time_of_move(int gi, int dir, uint64_t from, uint64_t* step) const {
     const uint64_t j = path_.next_move(gi, from, dir);
     if (j > path_.steps()) return INF;
     if (step != nullptr) *step = j;
@@ -163,6 +165,15 @@ void PathRun::stop_at_step(uint64_t j) {
     end_steps_ = j;
 }
 
+void PathRun::stop_before_step(uint64_t j) {
+    if (j == 0 || j > path_.steps()) return;
+    const double tj = step_time(j);
+    if (!(tj < end_)) return;
+    if (!stepped_) drive_.sudden_stop(std::max(0.0, tj - t0_));
+    end_ = tj;
+    end_steps_ = j - 1;
+}
+
 void PathRun::step_now(double t) {
     if (!stepped_ || !running(t)) return;
     if (done_ < path_.steps()) ++done_;
@@ -182,7 +193,7 @@ Kinematics PathRun::at(double t) const {
     return k;
 }
 
-double PathRun::axis_speed(int gi, double t) {
+double PathRun::axis_speed(int gi, double t) const {
     if (stepped_ || !running(t)) return 0;
     // The axis's pulses over the next few steps, over their time.
     const uint64_t j0 = steps(t);

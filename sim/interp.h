@@ -45,25 +45,33 @@ public:
 
     // Whole steps done by time t, and the time of step j (INF when the
     // path ends before it, t0 for j = 0).
-    uint64_t steps(double t);
-    double step_time(uint64_t j);
+    uint64_t steps(double t) const;
+    double step_time(uint64_t j) const;
     uint64_t total_steps() const { return path_.steps(); }
+    // How step j moves a group axis's command position: -1, 0 or +1.
+    int step_dir(int gi, uint64_t j) const {
+        const int64_t d = offset(gi, j) - offset(gi, j - 1);
+        return d > 0 ? 1 : (d < 0 ? -1 : 0);
+    }
 
-    int32_t position(int gi, Counter c, double t);
+    int32_t position(int gi, Counter c, double t) const;
     void load(int gi, Counter c, double t, int32_t value);
 
     // The time of the first step after step `from` at which the signed
     // comparison (int32)position(c) >= value turns to `want`, given that it
     // does not hold now; INF when the path does not get there.
-    double time_until(int gi, Counter c, int32_t value, bool want, uint64_t from);
+    double time_until(int gi, Counter c, int32_t value, bool want, uint64_t from,
+                      uint64_t* step) const;
     // The first step after `from` that moves the axis's command position in
     // direction dir, and its time (INF for none).
-    double time_of_move(int gi, int dir, uint64_t from, uint64_t* step);
+    double time_of_move(int gi, int dir, uint64_t from, uint64_t* step) const;
 
     // Stops: with deceleration, at once, or on step j.
     void dec_stop(double t);
     void sudden_stop(double t);
     void stop_at_step(uint64_t j);
+    // Ends the path at the time step j would be output, without it.
+    void stop_before_step(uint64_t j);
 
     // Stepped paths: one step at t; ends when the last step is done.
     void step_now(double t);
@@ -71,11 +79,11 @@ public:
     // The path's speed at t, in 1-axis steps per second, with its phase of
     // acceleration; and an axis's speed in pulses per second (signed).
     Kinematics at(double t) const;
-    double axis_speed(int gi, double t);
+    double axis_speed(int gi, double t) const;
 
 private:
     void close();
-    uint64_t cost(uint64_t j) { return path_.cost(j, w_); }
+    uint64_t cost(uint64_t j) const { return path_.cost(j, w_); }
     int64_t offset(int gi, uint64_t j) const { return path_.offset(gi, j); }
 
     struct Count {

@@ -97,7 +97,7 @@ uint64_t Path::line_reach(int axis, int64_t value) const {
     return (need + 2 * m - 1) / (2 * m);
 }
 
-StepCounts Path::line_counts(uint64_t j) {
+StepCounts Path::line_counts(uint64_t j) const {
     StepCounts c{};
     if (j == 0) return c;
     int full = 0, partial[3], np = 0;
@@ -382,7 +382,7 @@ int Path::moved(uint64_t j) const {
     return k;
 }
 
-StepCounts Path::counts(uint64_t j) {
+StepCounts Path::counts(uint64_t j) const {
     if (j > steps_) j = steps_;
     switch (kind_) {
     case Kind::line:
@@ -400,12 +400,12 @@ StepCounts Path::counts(uint64_t j) {
     return StepCounts{};
 }
 
-uint64_t Path::cost(uint64_t j, const uint64_t* w) {
+uint64_t Path::cost(uint64_t j, const uint64_t* w) const {
     StepCounts c = counts(j);
     return c.moved[0] * w[0] + c.moved[1] * w[1] + c.moved[2] * w[2];
 }
 
-uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) {
+uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) const {
     if (steps_ == 0) return 0;
     if (!walk_) {
         if (cost(steps_, w) <= budget) return steps_;

@@ -60,14 +60,14 @@ public:
     // Numbers of 1-, 2- and 3-axis steps among the first j. Amortised
     // O(1) for every path; a general three-axis line walks from the last
     // call forwards (and from its start when asked for an earlier step).
-    StepCounts counts(uint64_t j);
+    StepCounts counts(uint64_t j) const;
 
     // The phase consumed by the first j steps with weights w[0..2] for
     // 1-, 2- and 3-axis steps.
-    uint64_t cost(uint64_t j, const uint64_t* w);
+    uint64_t cost(uint64_t j, const uint64_t* w) const;
     // The number of whole steps whose total cost is within `budget`
     // (monotone: the largest j with cost(j) <= budget).
-    uint64_t steps_within(uint64_t budget, const uint64_t* w);
+    uint64_t steps_within(uint64_t budget, const uint64_t* w) const;
 
     // The first step j in (from, steps()] at which the axis's offset crosses
     // the boundary between threshold - 1 and threshold, in either direction
@@ -92,7 +92,7 @@ private:
     // Lines.
     int64_t line_offset(int axis, uint64_t j) const;
     uint64_t line_reach(int axis, int64_t value) const;  // first j with |offset| >= value
-    StepCounts line_counts(uint64_t j);
+    StepCounts line_counts(uint64_t j) const;
 
     // Arcs: the raster circle about the centre, indexed counter-clockwise
     // from the point at angle 0.
@@ -116,8 +116,9 @@ private:
     uint64_t long_ = 0;
     bool walk_ = false;
     int minor_a_ = 0, minor_b_ = 0;  // the two shorter axes of a walked line
-    uint64_t walk_j_ = 0, walk_both_ = 0;
-    uint64_t rem_a_ = 0, rem_b_ = 0;  // (2 m j + L) mod 2L of each shorter axis
+    // The walk's position: a cache, not part of the path's value.
+    mutable uint64_t walk_j_ = 0, walk_both_ = 0;
+    mutable uint64_t rem_a_ = 0, rem_b_ = 0;  // (2 m j + L) mod 2L of each shorter axis
 
     // Arc: squared radius, the region half-width tm, whether diagonal points
     // join the regions, points per quarter and per circle, the start index,

@@ -1,5 +1,6 @@
 #include "path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -74,7 +75,7 @@ Path Path::line(int axes, const int32_t* end) {
             p.walk_ = true;
             p.minor_a_ = partial[0];
             p.minor_b_ = partial[1];
-            p.rem_a_ = p.rem_b_ = p.long_;
+            p.stride_ = p.long_ / (CHECKPOINTS - 1) + 1;
         }
     }
     return p;
@@ -119,31 +120,81 @@ StepCounts Path::line_counts(uint64_t j) const {
         c.moved[2] = more;
         c.moved[0] = j - more;
     } else {
-        if (j < walk_j_) {
-            walk_j_ = walk_both_ = 0;
-            rem_a_ = rem_b_ = long_;
-        }
-        const uint64_t two_l = 2 * long_;
-        const uint64_t da = 2 * mag_[minor_a_], db = 2 * mag_[minor_b_];
-        uint64_t ra = rem_a_, rb = rem_b_, both = walk_both_;
-        for (uint64_t k = walk_j_; k < j; ++k) {
-            ra += da;
-            rb += db;
-            bool a = ra >= two_l, b = rb >= two_l;
-            if (a) ra -= two_l;
-            if (b) rb -= two_l;
-            both += static_cast<uint64_t>(a & b);
-        }
-        rem_a_ = ra;
-        rem_b_ = rb;
-        walk_both_ = both;
-        walk_j_ = j;
+        const uint64_t both = both_at(j);
         uint64_t s = f(minor_a_) + f(minor_b_);
         c.moved[2] = both;
         c.moved[1] = s - 2 * both;
         c.moved[0] = j - s + both;
     }
     return c;
+}
+
+// Walks a line with two independent shorter axes from step j (with `both`
+// steps moving both of them so far) towards step `to`, filling the
+// checkpoints it passes. With weights w it stops before the step that would
+// take the phase spent beyond the budget. Returns the step reached.
+uint64_t Path::walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, uint64_t spent,
+                    uint64_t budget) const {
+    const uint64_t two_l = 2 * long_;
+    const uint64_t da = 2 * mag_[minor_a_], db = 2 * mag_[minor_b_];
+    // (2 m j + L) mod 2L: a shorter axis moves on a step that wraps it.
+    uint64_t ra = (da * j + long_) % two_l, rb = (db * j + long_) % two_l;
+    uint64_t k = both;
+    for (;;) {
+        uint64_t next = static_cast<uint64_t>(filled_) * stride_;
+        if (filled_ < CHECKPOINTS && j == next) {
+            both_[filled_++] = k;
+            next += stride_;
+        }
+        if (j >= to) break;
+        const uint64_t end = filled_ < CHECKPOINTS && next > j && next < to ? next : to;
+        if (w == nullptr) {
+            for (; j < end; ++j) {
+                ra += da;
+                rb += db;
+                const bool a = ra >= two_l, b = rb >= two_l;
+                if (a) ra -= two_l;
+                if (b) rb -= two_l;
+                k += static_cast<uint64_t>(a & b);
+            }
+        } else {
+            for (; j < end; ++j) {
+                const uint64_t na = ra + da, nb = rb + db;
+                const bool a = na >= two_l, b = nb >= two_l;
+                const uint64_t step = w[static_cast<int>(a) + static_cast<int>(b)];
+                if (spent + step > budget) {
+                    both = k;
+                    return j;
+                }
+                spent += step;
+                ra = a ? na - two_l : na;
+                rb = b ? nb - two_l : nb;
+                k += static_cast<uint64_t>(a & b);
+            }
+        }
+    }
+    both = k;
+    return j;
+}
+
+// Steps moving both shorter axes among the first j: from the nearest
+// checkpoint at or before j, or from the last step asked for.
+uint64_t Path::both_at(uint64_t j) const {
+    const uint64_t i = std::min<uint64_t>(j / stride_, static_cast<uint64_t>(filled_ - 1));
+    uint64_t from = i * stride_, both = both_[i];
+    if (last_j_ <= j && last_j_ > from) {
+        from = last_j_;
+        both = last_both_;
+    }
+    walk(from, both, j, nullptr, 0, 0);
+    last_j_ = j;
+    last_both_ = both;
+    return both;
+}
+
+uint64_t Path::walked_cost(uint64_t j, uint64_t both, const uint64_t* w) const {
+    const uint64_t s = magnitude(line_offset(minor_a_, j)) + magnitude(line_offset(minor_b_, j));
+    return (j - s + both) * w[0] + (s - 2 * both) * w[1] + both * w[2];
 }
 
 // ---------------------------------------------------------------------------
@@ -420,31 +471,24 @@ uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) const {
         }
         return lo;
     }
-    // Walked line: step forward from the last position asked for.
-    uint64_t spent = cost(walk_j_, w);
-    if (spent > budget) {
-        walk_j_ = walk_both_ = 0;
-        rem_a_ = rem_b_ = long_;
-        spent = 0;
+    // Walked line: from the last checkpoint within the budget (or the last
+    // step asked for, when it is later and within it), step by step.
+    int lo = 0, hi = filled_ - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (walked_cost(static_cast<uint64_t>(mid) * stride_, both_[mid], w) <= budget)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    const uint64_t two_l = 2 * long_;
-    const uint64_t da = 2 * mag_[minor_a_], db = 2 * mag_[minor_b_];
-    uint64_t ra = rem_a_, rb = rem_b_, both = walk_both_, j = walk_j_;
-    while (j < steps_) {
-        uint64_t na = ra + da, nb = rb + db;
-        bool a = na >= two_l, b = nb >= two_l;
-        uint64_t step = w[static_cast<int>(a) + static_cast<int>(b)];
-        if (spent + step > budget) break;
-        spent += step;
-        ra = a ? na - two_l : na;
-        rb = b ? nb - two_l : nb;
-        both += static_cast<uint64_t>(a & b);
-        ++j;
+    uint64_t from = static_cast<uint64_t>(lo) * stride_, both = both_[lo];
+    if (last_j_ > from && walked_cost(last_j_, last_both_, w) <= budget) {
+        from = last_j_;
+        both = last_both_;
     }
-    rem_a_ = ra;
-    rem_b_ = rb;
-    walk_both_ = both;
-    walk_j_ = j;
+    const uint64_t j = walk(from, both, steps_, w, walked_cost(from, both, w), budget);
+    last_j_ = j;
+    last_both_ = both;
     return j;
 }
 

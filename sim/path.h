@@ -13,8 +13,10 @@
 // k-th lowest range of the group; otherwise the same weight for every step).
 // Positions and the numbers of 1-, 2- and 3-axis steps up to any step are
 // computed directly, without walking the steps, except for a three-axis line
-// whose two shorter axes move independently: its counts are walked, from the
-// last step asked for, about a nanosecond per step.
+// whose two shorter axes move independently: the steps where both move are
+// counted by walking, about a nanosecond per step, from the last step asked
+// for or from the nearest of 4,096 checkpoints that the walks leave behind,
+// so that no question walks more than 1/4,096 of the path again.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +59,7 @@ public:
     int64_t offset(int axis, uint64_t j) const;
     // How many axes step j (1 <= j <= steps()) moves: 1, 2 or 3.
     int moved(uint64_t j) const;
-    // Numbers of 1-, 2- and 3-axis steps among the first j. Amortised
-    // O(1) for every path; a general three-axis line walks from the last
-    // call forwards (and from its start when asked for an earlier step).
+    // Numbers of 1-, 2- and 3-axis steps among the first j.
     StepCounts counts(uint64_t j) const;
 
     // The phase consumed by the first j steps with weights w[0..2] for
@@ -116,9 +116,18 @@ private:
     uint64_t long_ = 0;
     bool walk_ = false;
     int minor_a_ = 0, minor_b_ = 0;  // the two shorter axes of a walked line
-    // The walk's position: a cache, not part of the path's value.
-    mutable uint64_t walk_j_ = 0, walk_both_ = 0;
-    mutable uint64_t rem_a_ = 0, rem_b_ = 0;  // (2 m j + L) mod 2L of each shorter axis
+    // The walks' results, a cache and not part of the path's value: the
+    // steps moving both shorter axes up to checkpoint i (step i * stride),
+    // filled in order, and up to the last step asked for.
+    static constexpr int CHECKPOINTS = 4096;
+    uint64_t stride_ = 1;
+    mutable uint64_t both_[CHECKPOINTS] = {};
+    mutable int filled_ = 1;
+    mutable uint64_t last_j_ = 0, last_both_ = 0;
+    uint64_t both_at(uint64_t j) const;
+    uint64_t walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, uint64_t spent,
+                  uint64_t budget) const;
+    uint64_t walked_cost(uint64_t j, uint64_t both, const uint64_t* w) const;
 
     // Arc: squared radius, the region half-width tm, whether diagonal points
     // join the regions, points per quarter and per circle, the start index,

@@ -174,6 +174,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{3, {0, 0, -5}}, LineCase{3, {997, 991, 983}},
                       LineCase{3, {4093, -2047, 1023}}));
 
+// A long walked line (checkpoints 25 steps apart), asked in any order: far
+// ahead, back, near, within budgets, against a walk of every step.
+TEST(LinePath, WalkedCountsInAnyOrder) {
+    const int32_t ends[3] = {-100000, 70001, 29999};
+    Path p = Path::line(3, ends);
+    Walk w = walk(p);
+    std::vector<uint64_t> both(p.steps() + 1, 0), cost(p.steps() + 1, 0);
+    const uint64_t weights[3] = {500, 707, 866};
+    for (uint64_t j = 1; j <= p.steps(); ++j) {
+        both[j] = both[j - 1] + (w.moved[j] == 3 ? 1 : 0);
+        cost[j] = cost[j - 1] + weights[w.moved[j] - 1];
+    }
+    uint64_t x = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 6364136223846793005u + 1442695040888963407u;
+        const uint64_t j = (i % 3 == 0)
+                               ? (x >> 33) % (p.steps() + 1)
+                               : std::min<uint64_t>(p.steps(), (i * 37) % 1000 + 99000 * (i % 2));
+        ASSERT_EQ(p.counts(j).moved[2], both[j]) << "step " << j << " ask " << i;
+        const uint64_t budget = cost[j] + (x >> 60);  // within the next step
+        ASSERT_EQ(p.steps_within(budget, weights), j) << "budget " << budget << " ask " << i;
+    }
+}
+
 TEST(LinePath, ZeroLengthHasNoSteps) {
     const int32_t zero[3] = {0, 0, 0};
     Path p = Path::line(3, zero);

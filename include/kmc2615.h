@@ -154,11 +154,137 @@ int32_t KMC_API stop_all(int32_t card, int32_t stop_mode);
 
 /* ---- Interpolation and vector speed ------------------------------------- */
 
+/* Starts a two-axis line to end points relative to the start; all end points 0 does nothing. */
+int32_t KMC_API inp_move2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2);
+/* Starts a three-axis line to end points relative to the start; all 0 does nothing. */
+int32_t KMC_API inp_move3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3, int32_t end1,
+                          int32_t end2, int32_t end3);
+/* Starts a clockwise arc to an end point around a centre, both relative to the start. */
+int32_t KMC_API inp_cw_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2,
+                           int32_t center1, int32_t center2);
+/* Starts a counter-clockwise arc to an end point around a centre, both relative to the start. */
+int32_t KMC_API inp_ccw_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1, int32_t end2,
+                            int32_t center1, int32_t center2);
+/* Switches every later interpolation, on all cards, to constant vector speed (non-zero) or not. */
+int32_t KMC_API set_vector_speed(int32_t card, int32_t enable);
+/* Enables deceleration of interpolated motions on a card. */
+int32_t KMC_API inp_dec_enable(int32_t card);
+/* Disables deceleration of interpolated motions on a card. */
+int32_t KMC_API inp_dec_disable(int32_t card);
+
 /* ---- Single-step interpolation ------------------------------------------ */
+
+/* Sets up a two-axis line stepped by inp_step_move; all end points 0 does nothing. */
+int32_t KMC_API inp_step_command2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                  int32_t end2);
+/* Sets up a three-axis line stepped by inp_step_move; all end points 0 does nothing. */
+int32_t KMC_API inp_step_command3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                  int32_t end1, int32_t end2, int32_t end3);
+/* Sets up a two-axis line stepped by an external signal; all end points 0 does nothing. */
+int32_t KMC_API inp_step_signal2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                 int32_t end2);
+/* Sets up a three-axis line stepped by an external signal; all end points 0 does nothing. */
+int32_t KMC_API inp_step_signal3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                 int32_t end1, int32_t end2, int32_t end3);
+/* Advances a command-stepped interpolation by one step. */
+int32_t KMC_API inp_step_move(int32_t card);
+/* Stops the axis at once and clears the interpolation mode of the card. */
+int32_t KMC_API inp_step_stop(int32_t card, int32_t axis);
 
 /* ---- Manual pulse-generator mode ---------------------------------------- */
 
+/* Puts the axis into manual fixed-pulse mode with a pulse count. */
+int32_t KMC_API manual_pmove(int32_t card, int32_t axis, int32_t pulses);
+/* Puts the axis into manual continuous mode. */
+int32_t KMC_API manual_continue(int32_t card, int32_t axis);
+/* Takes the axis out of manual operation; an axis outside 1..4 is ignored. */
+int32_t KMC_API manual_disable(int32_t card, int32_t axis);
+
 /* ---- Speed-profile moves ------------------------------------------------ */
+
+/* Sets a profile with one rate for acceleration and deceleration; starts nothing. */
+int32_t KMC_API set_symmetry_speed(int32_t card, int32_t axis, int32_t startv, int32_t speed,
+                                   double acc_time, int32_t acac, int32_t ad_mode);
+/* Sets a profile with separate acceleration and deceleration times; starts nothing. */
+int32_t KMC_API set_unsymmetry_speed(int32_t card, int32_t axis, int32_t startv, int32_t speed,
+                                     double acc_time, double dec_time, int32_t acac,
+                                     int32_t ad_mode);
+/* Sets a symmetric profile, then drives the axis a relative distance. */
+int32_t KMC_API symmetry_relative_move(int32_t card, int32_t axis, int32_t pulses, int32_t startv,
+                                       int32_t speed, double acc_time, int32_t acac,
+                                       int32_t ad_mode);
+/* Sets a symmetric profile, then drives the axis to a command position. */
+int32_t KMC_API symmetry_absolute_move(int32_t card, int32_t axis, int32_t target, int32_t startv,
+                                       int32_t speed, double acc_time, int32_t acac,
+                                       int32_t ad_mode);
+/* Sets an asymmetric profile, then drives the axis a relative distance. */
+int32_t KMC_API unsymmetry_relative_move(int32_t card, int32_t axis, int32_t pulses, int32_t startv,
+                                         int32_t speed, double acc_time, double dec_time,
+                                         int32_t acac, int32_t ad_mode);
+/* Sets an asymmetric profile, then drives the axis to a command position. */
+int32_t KMC_API unsymmetry_absolute_move(int32_t card, int32_t axis, int32_t target, int32_t startv,
+                                         int32_t speed, double acc_time, double dec_time,
+                                         int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then a two-axis line to relative end points. */
+int32_t KMC_API symmetry_relative_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t startv, int32_t speed,
+                                        double acc_time, int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then a two-axis line to command positions. */
+int32_t KMC_API symmetry_absolute_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t startv, int32_t speed,
+                                        double acc_time, int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then a two-axis line to relative end points. */
+int32_t KMC_API unsymmetry_relative_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                          int32_t end2, int32_t startv, int32_t speed,
+                                          double acc_time, double dec_time, int32_t acac,
+                                          int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then a two-axis line to command positions. */
+int32_t KMC_API unsymmetry_absolute_line2(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                          int32_t end2, int32_t startv, int32_t speed,
+                                          double acc_time, double dec_time, int32_t acac,
+                                          int32_t ad_mode);
+/* Symmetric profile on the lowest axis, then a three-axis line to relative end points. */
+int32_t KMC_API symmetry_relative_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                        int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                        int32_t speed, double acc_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Symmetric profile on the lowest axis, then a three-axis line to command positions. */
+int32_t KMC_API symmetry_absolute_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                        int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                        int32_t speed, double acc_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Asymmetric profile on the lowest axis, then a three-axis line to relative end points. */
+int32_t KMC_API unsymmetry_relative_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                          int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                          int32_t speed, double acc_time, double dec_time,
+                                          int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lowest axis, then a three-axis line to command positions. */
+int32_t KMC_API unsymmetry_absolute_line3(int32_t card, int32_t axis1, int32_t axis2, int32_t axis3,
+                                          int32_t end1, int32_t end2, int32_t end3, int32_t startv,
+                                          int32_t speed, double acc_time, double dec_time,
+                                          int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then an arc (0 clockwise) relative to the start. */
+int32_t KMC_API symmetry_relative_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                      int32_t end2, int32_t center1, int32_t center2,
+                                      int32_t arc_direction, int32_t startv, int32_t speed,
+                                      double acc_time, int32_t acac, int32_t ad_mode);
+/* Symmetric profile on the lower axis, then an arc (0 clockwise) in command positions. */
+int32_t KMC_API symmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                      int32_t end2, int32_t center1, int32_t center2,
+                                      int32_t arc_direction, int32_t startv, int32_t speed,
+                                      double acc_time, int32_t acac, int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then an arc (0 clockwise) relative to the start. */
+int32_t KMC_API unsymmetry_relative_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t center1, int32_t center2,
+                                        int32_t arc_direction, int32_t startv, int32_t speed,
+                                        double acc_time, double dec_time, int32_t acac,
+                                        int32_t ad_mode);
+/* Asymmetric profile on the lower axis, then an arc (0 clockwise) in command positions. */
+int32_t KMC_API unsymmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axis2, int32_t end1,
+                                        int32_t end2, int32_t center1, int32_t center2,
+                                        int32_t arc_direction, int32_t startv, int32_t speed,
+                                        double acc_time, double dec_time, int32_t acac,
+                                        int32_t ad_mode);
 
 /* ---- Input-triggered actions -------------------------------------------- */
 

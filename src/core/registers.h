@@ -60,14 +60,25 @@ inline constexpr WrReg WR3{0x6};
 inline constexpr uint16_t WR3_MANUAL_DEC = 1u << 0;
 inline constexpr uint16_t WR3_OWN_DEC = 1u << 1;
 inline constexpr uint16_t WR3_S_CURVE = 1u << 2;
+// Manual pulse-generator (MPG) operation. Written as whole constants, never merged
+// with the shadow, which therefore never holds these bits.
+inline constexpr uint16_t WR3_MPG_OFF = 0x0000;
+inline constexpr uint16_t WR3_MPG_CONTINUOUS = 1u << 3;
+inline constexpr uint16_t WR3_MPG_FIXED_PULSE = 1u << 4;
 inline constexpr uint16_t WR3_OUTPUT_SHIFT = 8;  // bits 8-11: output lines
 inline constexpr uint16_t WR3_OUTPUT_MASK = 0x0F00;
 
 // WR4: general output register of the card.
 inline constexpr WrReg WR4{0x8};
 
-// WR5: interpolation mode register of the card.
+// WR5: interpolation mode register of the card. Bits 0-1, 2-3 and 4-5
+// hold the number - 1 of the group's first, second and third axis.
 inline constexpr WrReg WR5{0xA};
+inline constexpr unsigned WR5_AXIS_FIELD_WIDTH = 2;
+inline constexpr uint16_t WR5_CONSTANT_VECTOR = 1u << 8;  // 2 and 3 axes alike
+inline constexpr uint16_t WR5_STEP_BY_SIGNAL = 1u << 11;
+inline constexpr uint16_t WR5_STEP_BY_COMMAND = 1u << 12;
+inline constexpr uint16_t WR5_OFF = 0x0000;
 
 // WR6/WR7: data, low and high word.
 inline constexpr WrReg WR6{0xC};

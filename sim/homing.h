@@ -71,10 +71,6 @@ private:
     bool error_ = false, limit_error_ = false;
 };
 
-// Manual modes, in WR3 of the axis.
-inline constexpr uint16_t WR3_MANUAL_CONTINUOUS = 1u << 3;
-inline constexpr uint16_t WR3_MANUAL_FIXED = 1u << 4;
-
 // What handwheel counts do to an axis: in continuous mode one pulse per
 // count (in the count's direction); in fixed mode, when the axis is idle, a
 // fixed drive of the loaded count, its direction the count's sign times the

@@ -199,18 +199,18 @@ TEST(Handwheel, ContinuousAndFixedModes) {
     };
     using K = HandwheelAction::Kind;
     const Row rows[] = {
-        {WR3_MANUAL_CONTINUOUS, true, 999, 5, K::pulses, 1, 5},
-        {WR3_MANUAL_CONTINUOUS, true, 999, -3, K::pulses, -1, 3},
-        {WR3_MANUAL_CONTINUOUS, false, 999, 3, K::none, 1, 0},
-        {WR3_MANUAL_FIXED, true, 500, 1, K::fixed_drive, 1, 500},
-        {WR3_MANUAL_FIXED, true, 500, -2, K::fixed_drive, -1, 500},
-        {WR3_MANUAL_FIXED, true, -500, -2, K::fixed_drive, 1, 500},
-        {WR3_MANUAL_FIXED, true, -500, 7, K::fixed_drive, -1, 500},
-        {WR3_MANUAL_FIXED, true, INT32_MIN, 1, K::fixed_drive, -1, 0x80000000u},
-        {WR3_MANUAL_FIXED, false, 500, 1, K::none, 1, 0},
+        {WR3_MPG_CONTINUOUS, true, 999, 5, K::pulses, 1, 5},
+        {WR3_MPG_CONTINUOUS, true, 999, -3, K::pulses, -1, 3},
+        {WR3_MPG_CONTINUOUS, false, 999, 3, K::none, 1, 0},
+        {WR3_MPG_FIXED_PULSE, true, 500, 1, K::fixed_drive, 1, 500},
+        {WR3_MPG_FIXED_PULSE, true, 500, -2, K::fixed_drive, -1, 500},
+        {WR3_MPG_FIXED_PULSE, true, -500, -2, K::fixed_drive, 1, 500},
+        {WR3_MPG_FIXED_PULSE, true, -500, 7, K::fixed_drive, -1, 500},
+        {WR3_MPG_FIXED_PULSE, true, INT32_MIN, 1, K::fixed_drive, -1, 0x80000000u},
+        {WR3_MPG_FIXED_PULSE, false, 500, 1, K::none, 1, 0},
         {0x0007, true, 500, 1, K::none, 1, 0},
-        {WR3_MANUAL_CONTINUOUS, true, 0, 0, K::none, 1, 0},
-        {WR3_MANUAL_CONTINUOUS, true, 0, INT32_MIN, K::pulses, -1, 0x80000000u},
+        {WR3_MPG_CONTINUOUS, true, 0, 0, K::none, 1, 0},
+        {WR3_MPG_CONTINUOUS, true, 0, INT32_MIN, K::pulses, -1, 0x80000000u},
     };
     for (const Row& r : rows) {
         HandwheelAction a = handwheel(r.wr3, r.idle, r.loaded, r.counts);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace kmc::sim {
 
@@ -18,7 +19,8 @@ void path_weights(bool constant_vector, int axes, const int32_t* ranges, uint64_
     }
     uint64_t r[PATH_MAX_AXES] = {1, 1, 1};
     for (int i = 0; i < axes; ++i) r[i] = static_cast<uint64_t>(std::max<int32_t>(ranges[i], 1));
-    std::sort(r, r + axes);
+    for (int i = 1; i < axes; ++i)  // lowest first
+        for (int k = i; k > 0 && r[k] < r[k - 1]; --k) std::swap(r[k], r[k - 1]);
     for (int i = axes; i < PATH_MAX_AXES; ++i) r[i] = r[axes - 1];  // never used
     uint64_t g = 0;
     for (int i = 0; i < axes; ++i) g = std::gcd(g, r[i]);

@@ -1,0 +1,87 @@
+# Native libraries as users load them: libkmc2615.so on the Linux port layer
+# and libkmc2615sim.so on the virtual bus, both from kmc2615_objects; their
+# install rules, CMake package and pkg-config files. Included by the
+# top-level CMakeLists.txt on Linux.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/exports.cmake)
+
+# The Linux port layer.
+add_library(kmc2615_linux_ports OBJECT
+  src/platform/linux_sysfs.cpp
+  src/platform/linux_backend.cpp
+  src/platform/static_lock.cpp)
+target_include_directories(kmc2615_linux_ports PRIVATE include src)
+set_target_properties(kmc2615_linux_ports PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The library on the Linux port layer, linked statically into its tests.
+add_library(kmc2615_linux_static STATIC
+  $<TARGET_OBJECTS:kmc2615_objects> $<TARGET_OBJECTS:kmc2615_linux_ports>)
+target_include_directories(kmc2615_linux_static PUBLIC
+  ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+
+# Version scripts: a library exports the C names of KMC2615.def (plus the
+# simulator interface in the simulator library) and nothing else.
+kmc_def_exports(KMC_LIBRARY_EXPORTS ${PROJECT_SOURCE_DIR}/include/KMC2615.def)
+kmc_def_exports(KMC_SIM_EXPORTS ${PROJECT_SOURCE_DIR}/sim/exports.def)
+function(kmc_version_script file)
+  set(text "{\n  global:\n")
+  foreach(line IN LISTS ARGN)
+    kmc_plain_name(name "${line}")
+    string(APPEND text "    ${name};\n")
+  endforeach()
+  string(APPEND text "  local:\n    *;\n};\n")
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+endfunction()
+set(KMC_LIBRARY_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/kmc2615.map)
+set(KMC_SIM_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/kmc2615sim.map)
+kmc_version_script(${KMC_LIBRARY_VERSION_SCRIPT} ${KMC_LIBRARY_EXPORTS})
+kmc_version_script(${KMC_SIM_VERSION_SCRIPT} ${KMC_LIBRARY_EXPORTS} ${KMC_SIM_EXPORTS})
+
+function(kmc_shared_library target objects version_script export_name)
+  add_library(${target} SHARED $<TARGET_OBJECTS:kmc2615_objects> $<TARGET_OBJECTS:${objects}>)
+  add_library(kmc2615::${export_name} ALIAS ${target})
+  target_include_directories(${target} INTERFACE
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${version_script})
+  if(NOT KMC_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  set_target_properties(${target} PROPERTIES
+    EXPORT_NAME ${export_name}
+    VERSION 1.0.0
+    SOVERSION 1
+    LINK_DEPENDS ${version_script})
+endfunction()
+kmc_shared_library(kmc2615 kmc2615_linux_ports ${KMC_LIBRARY_VERSION_SCRIPT} kmc2615)
+kmc_shared_library(kmc2615sim kmc2615_sim_objects ${KMC_SIM_VERSION_SCRIPT} sim)
+
+# Install: the libraries, both headers, the CMake package (kmc2615::kmc2615,
+# kmc2615::sim) and the pkg-config files (kmc2615, kmc2615sim).
+set(KMC_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kmc2615)
+install(TARGETS kmc2615 kmc2615sim EXPORT kmc2615-targets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
+install(FILES include/kmc2615.h include/kmc2615sim.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(EXPORT kmc2615-targets NAMESPACE kmc2615:: FILE kmc2615-targets.cmake
+  DESTINATION ${KMC_CMAKE_PACKAGE_DIR} COMPONENT development)
+configure_package_config_file(cmake/templates/kmc2615-config.cmake.in
+  ${PROJECT_BINARY_DIR}/kmc2615-config.cmake INSTALL_DESTINATION ${KMC_CMAKE_PACKAGE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/kmc2615-config-version.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/kmc2615-config.cmake
+  ${PROJECT_BINARY_DIR}/kmc2615-config-version.cmake
+  DESTINATION ${KMC_CMAKE_PACKAGE_DIR} COMPONENT development)
+# The .pc files find their prefix from where they are installed.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(KMC_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH KMC_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  set(KMC_PC_PREFIX "\${pcfiledir}/${KMC_PC_UP}")
+endif()
+foreach(pc kmc2615 kmc2615sim)
+  configure_file(cmake/templates/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+endforeach()

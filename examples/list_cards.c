@@ -1,0 +1,34 @@
+/*
+ * Finds the KMC2615 cards and lists them with their I/O base ports.
+ *
+ * Linked against libkmc2615sim.so it runs on the simulated card (one card at
+ * base port 0xE000); linked against libkmc2615.so, on the cards in the
+ * machine. The program is the same.
+ */
+#include <stdio.h>
+
+#include "kmc2615.h"
+
+int main(void) {
+    int32_t version = 0;
+    get_lib_vision(&version);
+    printf("KMC2615 library version %d\n", (int)version);
+
+    const int32_t count = kmc2615_initial();
+    if (count == -1) {
+        fprintf(stderr, "no access to the cards' ports (see docs/linux.md)\n");
+        return 1;
+    }
+    if (count == -2) {
+        fprintf(stderr, "a card reports an I/O base of 0\n");
+        return 1;
+    }
+    printf("%d card(s) found\n", (int)count);
+    for (int32_t card = 0; card < count; ++card) {
+        int32_t base = 0;
+        get_address(card, &base);
+        printf("  card %d: base port 0x%04X\n", (int)card, (unsigned)base);
+    }
+    kmc2615_end();
+    return 0;
+}

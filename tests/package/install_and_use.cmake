@@ -1,0 +1,47 @@
+# Installs the build into PREFIX, then builds a consumer project against the
+# installed CMake package and, separately, against the pkg-config files, and
+# runs the simulator consumer of each.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(REPLACE ";" " " cmd "${ARGN}")
+    message(FATAL_ERROR "failed (${rc}): ${cmd}\n${out}\n${err}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(flags "")
+if(SANITIZE)
+  set(flags "-fsanitize=${SANITIZE}")
+endif()
+
+file(REMOVE_RECURSE ${PREFIX} ${CONSUMER_BUILD})
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
+
+# find_package(kmc2615): kmc2615::kmc2615 and kmc2615::sim.
+run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${CONSUMER_BUILD} -G ${GENERATOR}
+  -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${PREFIX}
+  "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${flags}")
+run(${CMAKE_COMMAND} --build ${CONSUMER_BUILD})
+run(${CONSUMER_BUILD}/uses_sim)
+if(NOT last_output MATCHES "1 card at 0xC000")
+  message(FATAL_ERROR "uses_sim printed: ${last_output}")
+endif()
+
+# pkg-config: kmc2615sim.
+file(GLOB_RECURSE pc_files ${PREFIX}/*/kmc2615sim.pc)
+list(GET pc_files 0 pc_file)
+get_filename_component(pc_dir ${pc_file} DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+run(pkg-config --cflags --libs kmc2615sim)
+string(STRIP "${last_output}" pc_flags)
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+run(${C_COMPILER} ${flags} ${CONSUMER_SOURCE}/uses_sim.c -o ${CONSUMER_BUILD}/uses_sim_pc ${pc_flags})
+run(pkg-config --cflags --libs kmc2615)
+get_filename_component(lib_dir ${pc_dir} DIRECTORY)
+set(ENV{LD_LIBRARY_PATH} ${lib_dir})
+run(${CONSUMER_BUILD}/uses_sim_pc)
+if(NOT last_output MATCHES "1 card at 0xC000")
+  message(FATAL_ERROR "uses_sim_pc printed: ${last_output}")
+endif()
+message(STATUS "installed package used through find_package and pkg-config")

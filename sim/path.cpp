@@ -440,6 +440,7 @@ StepCounts Path::counts(uint64_t j) const {
         return line_counts(j);
     case Kind::arc: {
         StepCounts c{};
+        if (n_ == 0) return c;  // a centre at the start: no circle
         uint64_t d = arc_diagonals(j);
         c.moved[1] = d;
         c.moved[0] = j - d;

@@ -339,6 +339,12 @@ TEST(ArcPath, CentreAtTheStartHasNoSteps) {
     Path p = Path::arc(false, 10, 10, 0, 0);
     EXPECT_EQ(p.steps(), 0u);
     EXPECT_EQ(p.at(0).v[0], 0);
+    const uint64_t w[3] = {1, 2, 3};
+    EXPECT_EQ(p.cost(0, w), 0u);
+    EXPECT_EQ(p.steps_within(100, w), 0u);
+    EXPECT_EQ(p.next_cross(0, 0, 1), 1u);
+    EXPECT_EQ(p.next_move(1, 0, 1), 1u);
+    EXPECT_EQ(p.min_offset(0), 0);
 }
 
 TEST(ArcPath, LargeFullCircle) {

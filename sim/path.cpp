@@ -453,12 +453,15 @@ StepCounts Path::counts(uint64_t j) const {
 }
 
 uint64_t Path::cost(uint64_t j, const uint64_t* w) const {
+    if (j > steps_) j = steps_;
+    if (w[0] == w[1] && w[1] == w[2]) return j * w[0];  // every step alike: nothing to count
     StepCounts c = counts(j);
     return c.moved[0] * w[0] + c.moved[1] * w[1] + c.moved[2] * w[2];
 }
 
 uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) const {
     if (steps_ == 0) return 0;
+    if (w[0] == w[1] && w[1] == w[2]) return w[0] == 0 ? steps_ : std::min(steps_, budget / w[0]);
     if (!walk_) {
         if (cost(steps_, w) <= budget) return steps_;
         // The largest j with cost(j) <= budget: cost(0) = 0 <= budget.

@@ -2,8 +2,10 @@
 # Builds the native library in Release and runs the overhead benchmark:
 # what the library adds to the port accesses of set_speed, pmove,
 # get_command_pos and set_limit_mode, on a backend that does nothing and on
-# one that waits 0.5 us per access. Arguments go to the benchmark program
-# (for example --benchmark_filter=discard). Installs what it needs.
+# one that waits 0.5 us per access; then the simulator benchmark (register
+# accesses, drives, a four-axis program, kmc2615_initial on the simulated
+# card). Arguments go to both programs (for example
+# --benchmark_filter=discard). Installs what it needs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KMC_BUILD_ROOT:-$root/build}/bench
@@ -12,5 +14,6 @@ jobs=${KMC_JOBS:-$(nproc)}
 mkdir -p "$(dirname "$out")"
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKMC_BUILD_TESTS=OFF \
   -DKMC_BUILD_BENCHMARKS=ON >"$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" -j "$jobs" --target kmc2615_overhead_bench
-exec "$out/bench/kmc2615_overhead_bench" --benchmark_report_aggregates_only=true "$@"
+cmake --build "$out" -j "$jobs" --target kmc2615_overhead_bench kmc2615_sim_bench
+"$out/bench/kmc2615_overhead_bench" --benchmark_report_aggregates_only=true "$@"
+"$out/bench/kmc2615_sim_bench" --benchmark_report_aggregates_only=true "$@"

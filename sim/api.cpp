@@ -62,8 +62,7 @@ extern "C" int KMC_API kmcsim_time(double* seconds) {
 extern "C" int KMC_API kmcsim_set_input(int card, int axis, int input, int level) {
     if (!valid_input_axis(axis, input)) return BAD;
     return bus().with_card(card, [&](Card& c, Time now) {
-        c.set_input(axis, input, level != 0, now, now);
-        return OK;
+        return c.set_input(axis, input, level != 0, now, now) ? OK : BAD;
     });
 }
 
@@ -72,8 +71,8 @@ extern "C" int KMC_API kmcsim_set_input_at(int card, int axis, int input, int le
     if (!valid_input_axis(axis, input) || !kmc::sim::seconds_to_time(at, when)) return BAD;
     return bus().with_card(card, [&](Card& c, Time now) {
         if (when < now) return BAD;  // already past
-        c.set_input(axis, input, level != 0, when, now);
-        return OK;
+        // BAD also when the card's schedule of changes to come is full.
+        return c.set_input(axis, input, level != 0, when, now) ? OK : BAD;
     });
 }
 

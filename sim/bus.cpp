@@ -29,10 +29,16 @@ kmcsim_access g_trace[TRACE_CAPACITY];
 uint8_t g_place[1u << 16];
 // The card's place, by card number.
 uint16_t g_place_of[MAX_BUS_CARDS];
+// The cards: all zeros until powered on, so they too cost no space in the file.
+constinit Card g_cards[MAX_BUS_CARDS];
 
 constinit Bus g_bus;
 
 }  // namespace
+
+Card& Bus::card_at(int card) {
+    return g_cards[card];
+}
 
 Bus& bus() {
     return g_bus;
@@ -53,20 +59,20 @@ void Bus::load() {
     loaded_ = true;
     empty();
     slots_[0].bar3 = LOAD_BAR3;
-    slots_[0].card.power_on();
+    g_cards[0].power_on();
     g_place_of[0] = place_key(LOAD_BUS, 0, 0);
     g_place[g_place_of[0]] = 1;
     card_count_ = 1;
 }
 
-Bus::Slot* Bus::window_of(uint16_t port, uint16_t& offset) {
+Card* Bus::window_of(uint16_t port, uint16_t& offset) {
     for (int i = 0; i < card_count_; ++i) {
         const uint32_t bar3 = slots_[i].bar3;
         if ((bar3 & PCI_BAR_IO_SPACE) == 0) continue;
         const uint32_t from_base = port - (bar3 & PCI_BAR_IO_MASK);
         if (from_base < CARD_WINDOW_PORTS) {
             offset = static_cast<uint16_t>(from_base);
-            return &slots_[i];
+            return &g_cards[i];
         }
     }
     return nullptr;
@@ -107,11 +113,11 @@ uint32_t Bus::read(uint16_t port, unsigned width) {
         value = config_read();
     } else if (port == PCI_CONFIG_ADDRESS && width == 4) {
         value = config_address_;
-    } else if (Slot* slot = window_of(port, offset)) {
+    } else if (Card* card = window_of(port, offset)) {
         // Card registers take 16-bit accesses only.
         if (width == 2) {
             t = now();
-            value = slot->card.read(offset, t);
+            value = card->read(offset, t);
         }
     }
     if (tracing_) record(port, value, width, false, t < 0 ? now() : t);
@@ -126,10 +132,10 @@ void Bus::write(uint16_t port, uint32_t value, unsigned width) {
     uint16_t offset = 0;
     if (port == PCI_CONFIG_ADDRESS && width == 4) {
         config_address_ = value;
-    } else if (Slot* slot = window_of(port, offset)) {
+    } else if (Card* card = window_of(port, offset)) {
         if (width == 2) {
             t = now();
-            slot->card.write(offset, static_cast<uint16_t>(value), t);
+            card->write(offset, static_cast<uint16_t>(value), t);
         }
     }
     // Writes of 0xCFC and of ports no card decodes go nowhere.
@@ -151,7 +157,7 @@ int Bus::add_card(uint8_t bus_no, uint8_t device, uint8_t function, uint32_t bar
     if (g_place[key] != 0 || card_count_ == MAX_BUS_CARDS) return -1;
     const int card = card_count_++;
     slots_[card].bar3 = bar3;
-    slots_[card].card.power_on();
+    g_cards[card].power_on();
     g_place_of[card] = key;
     g_place[key] = static_cast<uint8_t>(card + 1);
     return card;
@@ -160,7 +166,7 @@ int Bus::add_card(uint8_t bus_no, uint8_t device, uint8_t function, uint32_t bar
 int Bus::use_manual_clock() {
     const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
-    clock_.use_manual(host_now());
+    clock_.use_manual(host());
     return 0;
 }
 
@@ -174,7 +180,7 @@ int Bus::use_real_clock(double rate) {
 int Bus::advance(Time delta) {
     const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();
-    return clock_.advance(delta, host_now()) ? 0 : -1;
+    return clock_.advance(delta, host()) ? 0 : -1;
 }
 
 Time Bus::time() {

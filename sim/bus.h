@@ -47,19 +47,21 @@ public:
         const std::lock_guard<platform::StaticMutex> guard(mutex_);
         load();
         if (card < 0 || card >= card_count_) return -1;
-        return body(slots_[card].card, now());
+        return body(card_at(card), now());
     }
 
 private:
     struct Slot {
         uint32_t bar3 = 0;
-        Card card;
     };
+    static Card& card_at(int card);  // the cards are kept outside the Bus object
 
     void load();  // the bus at load: one card, real clock, no record
     void empty();
-    Time now() { return clock_.now(host_now()); }
-    Slot* window_of(uint16_t port, uint16_t& offset);
+    // The host clock, read only when virtual time follows it.
+    Time host() const { return clock_.manual() ? 0 : host_now(); }
+    Time now() { return clock_.now(host()); }
+    Card* window_of(uint16_t port, uint16_t& offset);
     uint32_t config_read() const;
     void record(uint16_t port, uint32_t value, unsigned width, bool write, Time t);
 

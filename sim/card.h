@@ -1,22 +1,66 @@
-// One simulated card behind the virtual bus. The bus hands it the 16-bit
-// accesses to its register window, as an offset from the base port, with the
-// virtual time of the access; everything the card does follows from those
-// calls and from the simulator interface's calls below. The card is not
-// thread-safe: the bus serialises every call.
+// One simulated card behind the virtual bus: the write side and the read
+// side of its register window each in one switch, the commands of the
+// card's table for every axis of a command word, the stop conditions, the
+// in-position wait, the input filters and the outputs.
 //
-// For now the card is a plain register file: a write is kept, a read
-// answers 0, and the interface's inputs are accepted and ignored.
+// The bus hands the card every access with the virtual time it happens at;
+// times never go back. Inside, times are seconds (double), so that events
+// fall at their exact times between two nanoseconds. State is a function of
+// time: between two events nothing is stored or ticked, and an access first
+// carries out, in order, the events (a drive's end, a soft limit, an input
+// taking effect) that fall at or before it. So the state at a time does not
+// depend on when, or how often, the card was looked at before.
+//
+// Not thread-safe: the bus serialises every call.
 #pragma once
 
 #include <cstdint>
 
 #include "kmc2615sim.h"
+#include "sim/axis.h"
 #include "sim/clock.h"
 
 namespace kmc::sim {
 
 inline constexpr int CARD_AXES = 4;
 inline constexpr int CARD_WINDOW_PORTS = 16;
+
+// An axis's inputs, numbered as the simulator's interface numbers them.
+// EMG is one input of the card, seen by every axis.
+enum class Input : uint8_t {
+    lmt_plus = 0,
+    lmt_minus = 1,
+    stop0 = 2,
+    stop1 = 3,
+    stop2 = 4,
+    alarm = 5,
+    inpos = 6,
+    trig = 7,
+    in3 = 8,
+    in4 = 9,
+    in5 = 10,
+    in6 = 11,
+    emg = 12,
+};
+inline constexpr int INPUTS = 13;
+static_assert(static_cast<int>(Input::lmt_plus) == KMCSIM_IN_LMT_PLUS &&
+              static_cast<int>(Input::stop0) == KMCSIM_IN_STOP0 &&
+              static_cast<int>(Input::inpos) == KMCSIM_IN_INPOS &&
+              static_cast<int>(Input::trig) == KMCSIM_IN_TRIG &&
+              static_cast<int>(Input::in6) == KMCSIM_IN_IN6 &&
+              static_cast<int>(Input::emg) == KMCSIM_IN_EMG && INPUTS == KMCSIM_IN_EMG + 1);
+
+// One value per input.
+template <class T>
+struct PerInput {
+    T v[INPUTS]{};
+    T& operator[](Input in) { return v[static_cast<int>(in)]; }
+    const T& operator[](Input in) const { return v[static_cast<int>(in)]; }
+};
+
+constexpr Input stop_input(int n) {
+    return static_cast<Input>(static_cast<int>(Input::stop0) + n);
+}
 
 struct Outputs {
     int32_t wr4;        // the general output register
@@ -25,26 +69,112 @@ struct Outputs {
 
 class Card {
 public:
-    constexpr Card() = default;
+    static constexpr int SCHEDULE = 1024;  // input changes still to come, per card
 
-    // The state at power-on.
+    // All zeros, so that cards placed in a constant-initialised bus cost no
+    // space in the library file; power_on gives the state at power-on.
+    constexpr Card() noexcept = default;
     void power_on();
 
-    // The register window: read side and write side at `offset` 0..15.
+    // Register window: offset 0..15 from the base port, 16-bit accesses.
+    // Odd offsets are no register: they read all ones and take nothing.
     uint16_t read(uint16_t offset, Time now);
     void write(uint16_t offset, uint16_t value, Time now);
 
     // The simulator interface; arguments are already validated (axis 1..4,
     // input one of KMCSIM_IN_*, `at` not before `now`).
-    void set_input(int axis, int input, bool level, Time at, Time now);
+    // The raw level of an input from time `at` on (EMG ignores the axis):
+    // false when `at` is still to come and the schedule is full.
+    bool set_input(int axis, int input, bool level, Time at, Time now);
+    // The actual position counter, as an encoder would set it.
     void set_actual_pos(int axis, int32_t value, Time now);
+    // Manual mode and external steps (not modelled yet: no effect).
     void handwheel(int axis, int counts, Time now);
     void step_signal(Time now);
     kmcsim_axis axis_state(int axis, Time now);
     Outputs outputs(Time now);
 
 private:
-    uint16_t wr_[8]{};  // WR0..WR7 as last written
+    // One axis: its registers, its drive and its inputs.
+    struct Unit {
+        int index = 0;
+        uint16_t wr1 = 0, wr2 = 0, wr3 = 0;
+        uint32_t ext = 0;
+        int32_t range = 0;
+        uint16_t acac = 0, acc = 0, dec = 0, start = 0, speed = 0, home_config = 0;
+        uint32_t pulses = 0, dec_pos = 0, sync = 0;
+        int32_t center = 0, comp1 = 0, comp2 = 0, latch = 0;
+        bool latched = false, home_error = false, home_limit = false;
+
+        AxisMotion motion;
+        bool active = false;        // driving: pulse output or the in-position wait
+        bool end_pending = false;   // the end of the pulse output is still to come
+        bool waiting = false;       // in-position wait
+        bool sudden = false;        // the pulse output was cut by a sudden stop
+        bool stopping = false;      // a decelerating stop is under way
+        uint16_t causes = 0;        // RR1 end-cause bits
+        double soft_t[2] = {0, 0};  // soft limit +, -: when (INF: none), and on which pulse
+        uint64_t soft_n[2] = {0, 0};
+
+        PerInput<bool> level;      // inputs as this axis sees them, after its filters
+        PerInput<double> pending;  // when a filtered input takes its raw level
+    };
+    // Kinds of event; at the same time the earlier kind goes first.
+    enum class Event : uint8_t { none, raw_input, filtered_input, drive_end, soft_limit };
+    struct Scheduled {
+        double at;
+        uint8_t axis;
+        uint8_t input;
+        bool level;
+    };
+
+    void reset();
+    bool command(uint16_t word, double t);
+    void command_axis(Unit& u, uint8_t code, double t);
+    uint32_t read_value(const Unit& u, uint8_t code, double t) const;
+    uint16_t rr0() const;
+    uint16_t rr1(const Unit& u, double t) const;
+    uint16_t rr2(const Unit& u, double t) const;
+    uint16_t input_byte(const Unit& u) const;
+    Unit* addressed();
+    uint32_t data() const { return (uint32_t{wr7_} << 16) | wr6_; }
+
+    // Drives and stops.
+    void start(Unit& u, bool fixed, int direction, double t);
+    void stop(Unit& u, uint16_t cause, bool sudden, double t);
+    void update(Unit& u, double t);
+    uint16_t active_conditions(const Unit& u, bool* sudden) const;
+    bool soft_limit_reached(const Unit& u, double t) const;
+    void plan_soft_limits(Unit& u, double t);
+    void drive_ended(Unit& u, double t);
+    Counter compared(const Unit& u) const;
+
+    // Inputs and filters.
+    void apply_input(int axis, Input in, bool level, double t);  // at t, after advance(t)
+    bool schedule_input(int axis, Input in, bool level, double at);
+    void apply_raw(int axis, Input in, bool level, double t);
+    void refilter(Unit& u, Input in, double t);
+    double filter_time(const Unit& u, Input in) const;
+
+    // Events.
+    void advance(double t);
+    void find_next();
+
+    double next_t_ = 0;  // the earliest event, and which one
+    PerInput<double> raw_since_[CARD_AXES];
+    Unit units_[CARD_AXES];
+    Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
+    int first_ = 0;
+    int scheduled_ = 0;
+    int next_axis_ = 0;
+    int next_index_ = 0;
+
+    uint16_t addressed_mask_ = 0;  // axis bits of the last command word
+    uint16_t wr4_ = 0, wr5_ = 0, wr6_ = 0, wr7_ = 0;
+    uint16_t rr6_ = 0, rr7_ = 0;
+    bool inp_dec_ = false;
+    Event next_kind_ = Event::none;
+    PerInput<bool> raw_[CARD_AXES];  // inputs as set from outside
 };
 
 }  // namespace kmc::sim

@@ -28,13 +28,14 @@ struct ScanResult {
 
 // Scans bus, then device, then function. The first matching function of a
 // device with an I/O base is the card; the rest of the device is skipped.
-// Matches after the sixteenth card are ignored.
+// Matches after the sixteenth card are ignored, a zero base among them too.
 void scan(ScanResult& out) {
     int32_t count = 0;
     for (uint32_t bus = 0; bus < PCI_BUSES; ++bus) {
         for (uint32_t device = 0; device < PCI_DEVICES; ++device) {
             for (uint32_t function = 0; function < PCI_FUNCTIONS; ++function) {
                 if (read_config(bus, device, function, PCI_REG_ID) != KMC2615_PCI_ID) continue;
+                if (count == MAX_CARDS) continue;
                 const uint32_t bar3 = read_config(bus, device, function, PCI_REG_BAR3);
                 if ((bar3 & PCI_BAR_IO_SPACE) == 0) continue;
                 const uint32_t base = bar3 & PCI_BAR_IO_MASK;
@@ -42,7 +43,7 @@ void scan(ScanResult& out) {
                     out.status = RESULT_ZERO_BASE;
                     return;
                 }
-                if (count < MAX_CARDS) out.base[count++] = base;
+                out.base[count++] = base;
                 break;
             }
         }

@@ -143,6 +143,14 @@ inline constexpr uint16_t RR0_INP_STEP_WAIT = 1u << 9;
 // RR1: status 1 of the addressed axis.
 inline constexpr RrReg RR1{0x2};
 inline constexpr uint16_t RR1_STATUS_BYTE = 0x00FF;
+inline constexpr uint16_t RR1_COMP1 = 1u << 0;  // compared position >= COMP1
+inline constexpr uint16_t RR1_COMP2 = 1u << 1;  // compared position < COMP2
+inline constexpr uint16_t RR1_ACCELERATING = 1u << 2;
+inline constexpr uint16_t RR1_CONSTANT = 1u << 3;
+inline constexpr uint16_t RR1_DECELERATING = 1u << 4;
+inline constexpr uint16_t RR1_ACC_RISING = 1u << 5;  // S-curve: acceleration magnitude
+inline constexpr uint16_t RR1_ACC_CONSTANT = 1u << 6;
+inline constexpr uint16_t RR1_ACC_FALLING = 1u << 7;
 inline constexpr uint16_t RR1_END_STOP0 = 1u << 8;
 inline constexpr uint16_t RR1_END_STOP1 = 1u << 9;
 inline constexpr uint16_t RR1_END_STOP2 = 1u << 10;

@@ -118,7 +118,7 @@ TEST_F(SimBusTest, InitialisationIsRecordedAccessByAccessAtItsVirtualTime) {
     }
 }
 
-TEST_F(SimBusTest, CardWindowKeepsWritesAndAnswersZero) {
+TEST_F(SimBusTest, CardWindowTakesSixteenBitAccesses) {
     ASSERT_EQ(kmcsim_add_card(1, 0, 0, 0x0000E001), 0);
     int32_t wr4 = -1;
     int32_t axis_bits = -1;
@@ -126,8 +126,8 @@ TEST_F(SimBusTest, CardWindowKeepsWritesAndAnswersZero) {
     SetPortVal(0xE008, 0x1234, 2);
     ASSERT_EQ(kmcsim_get_outputs(0, &wr4, &axis_bits), 0);
     EXPECT_EQ(wr4, 0x1234);
-    EXPECT_EQ(port_read(0xE008, 2), 0u);
-    EXPECT_EQ(port_read(0xE00E, 2), 0u);
+    EXPECT_EQ(port_read(0xE008, 2), 0xFFFFu);  // RR4: every input high
+    EXPECT_EQ(port_read(0xE00E, 2), 0u);       // RR7: nothing read yet
 
     // Card registers take 16-bit accesses only.
     SetPortVal(0xE008, 0x56, 1);

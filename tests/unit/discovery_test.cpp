@@ -95,6 +95,14 @@ TEST_F(DiscoveryTest, AtMostSixteenCardsAreRecorded) {
     EXPECT_EQ(address(15), 0x10F0);
 }
 
+TEST_F(DiscoveryTest, MatchesAfterTheSixteenthCardAreIgnoredWhateverTheirBase) {
+    for (uint32_t d = 0; d < 16; ++d) recording::add_card(0, d, 0, 0x1001 + d * 0x10);
+    recording::add_card(0, 16, 0, 0x00000001);  // a zero I/O base, but a seventeenth card
+    initial_record(16);
+    EXPECT_EQ(g_state.card_count.load(), 16);
+    EXPECT_EQ(address(15), 0x10F0);
+}
+
 TEST_F(DiscoveryTest, PortAccessFailureReturnsMinusOneAndScansNothing) {
     recording::add_card(1, 0, 0, 0xE001);
     initial_record(1);

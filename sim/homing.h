@@ -30,7 +30,7 @@ inline constexpr uint16_t HOME_INPUT_LEVEL[3] = {WR1_STOP0_LEVEL, WR1_STOP1_LEVE
 
 struct HomeStep {
     int number = 0;           // 1..4; 0 when the sequence is over
-    int dir = 1;              // +1 plus, -1 minus
+    int dir = 0;              // +1 plus, -1 minus
     bool fixed = false;       // step 4: a fixed drive of the loaded count
     int input = -1;           // steps 1-3: the STOP input watched (0, 1, 2)
     bool level = false;       // the level that completes the step (true = high)
@@ -77,7 +77,7 @@ private:
 // handwheel's. Nothing otherwise.
 struct HandwheelAction {
     enum Kind : uint8_t { none, pulses, fixed_drive } kind = none;
-    int dir = 1;         // +1 plus, -1 minus
+    int dir = 0;         // +1 plus, -1 minus
     uint32_t count = 0;  // pulses, or the fixed drive's count
 };
 HandwheelAction handwheel(uint16_t wr3, bool idle, int32_t loaded, int32_t counts);

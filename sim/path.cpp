@@ -76,6 +76,7 @@ Path Path::line(int axes, const int32_t* end) {
             p.minor_a_ = partial[0];
             p.minor_b_ = partial[1];
             p.stride_ = p.long_ / (CHECKPOINTS - 1) + 1;
+            p.filled_ = 1;
         }
     }
     return p;

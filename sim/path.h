@@ -120,9 +120,9 @@ private:
     // steps moving both shorter axes up to checkpoint i (step i * stride),
     // filled in order, and up to the last step asked for.
     static constexpr int CHECKPOINTS = 4096;
-    uint64_t stride_ = 1;
+    uint64_t stride_ = 0;
     mutable uint64_t both_[CHECKPOINTS] = {};
-    mutable int filled_ = 1;
+    mutable int filled_ = 0;  // checkpoint 0 (no step) counts once the line is set up
     mutable uint64_t last_j_ = 0, last_both_ = 0;
     uint64_t both_at(uint64_t j) const;
     uint64_t walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, uint64_t spent,

@@ -9,7 +9,7 @@ void SyncUnit::reset() {
 void SyncUnit::load(int axis, uint32_t word) {
     Axis& a = axis_[axis - 1];
     a.word = word;
-    a.latch_armed = true;
+    a.latch_spent = false;
     a.latched = false;
 }
 
@@ -31,12 +31,12 @@ SyncActions SyncUnit::fire(int axis, uint32_t events, const int32_t* command_pos
         if ((out.reached & (1u << i)) == 0) continue;
         Axis& a = axis_[i];
         const uint8_t bit = static_cast<uint8_t>(1u << i);
-        if ((a.word & SYNC_ACT_LATCH) != 0 && a.latch_armed) {
+        if ((a.word & SYNC_ACT_LATCH) != 0 && !a.latch_spent) {
             a.latch_pos = (a.word & SYNC_ACT_LATCH_1) != 0 ? actual_pos[i] : command_pos[i];
             a.latched = true;
             out.latched |= bit;
         }
-        if (one_shot) a.latch_armed = false;
+        if (one_shot) a.latch_spent = true;
         if (a.word & SYNC_ACT_STOP) out.stop |= bit;
         if (a.word & SYNC_ACT_PLUS)
             out.start_plus |= bit;

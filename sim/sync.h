@@ -74,7 +74,7 @@ public:
 private:
     struct Axis {
         uint32_t word = 0;
-        bool latch_armed = true;
+        bool latch_spent = false;  // a one-shot latch has captured
         bool latched = false;
         int32_t latch_pos = 0;
     };

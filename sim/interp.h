@@ -93,7 +93,7 @@ private:
 
     Path path_;
     PathGroup group_;
-    uint64_t w_[PATH_MAX_AXES] = {1, 1, 1};
+    uint64_t w_[PATH_MAX_AXES] = {};
     Drive drive_;
     bool stepped_ = false;
     double t0_ = 0, end_ = 0;

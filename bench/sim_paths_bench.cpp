@@ -36,6 +36,11 @@ void setup(bool vector) {
     set_vector_speed(0, vector ? 1 : 0);
 }
 
+// The path starts from the origin each time.
+void rewind() {
+    for (int a = 1; a <= 3; ++a) set_command_pos(0, a, 0);
+}
+
 bool group_driving() {
     int32_t s = 0;
     get_inp_status(0, &s);
@@ -67,9 +72,10 @@ void BM_FullCircle(benchmark::State& state) {
     const bool vector = state.range(0) != 0;
     const double poll = static_cast<double>(state.range(1)) * 1e-3;
     double cpu = 0;
+    setup(vector);
     for (auto _ : state) {
         state.PauseTiming();
-        setup(vector);
+        rewind();
         state.ResumeTiming();
         const double c0 = cpu_seconds();
         inp_cw_arc(0, 1, 2, 0, 0, 100000, 0);
@@ -94,9 +100,10 @@ void BM_Line3(benchmark::State& state) {
     const bool vector = state.range(0) != 0;
     const double poll = static_cast<double>(state.range(1)) * 1e-3;
     double cpu = 0;
+    setup(vector);
     for (auto _ : state) {
         state.PauseTiming();
-        setup(vector);
+        rewind();
         state.ResumeTiming();
         const double c0 = cpu_seconds();
         inp_move3(0, 1, 2, 3, 2000000, -1300000, 700000);

@@ -16,6 +16,7 @@ bool Homing::enter(int from) {
         s.number = n;
         s.dir = (hi_ & HOME_STEP_MINUS[n - 1]) != 0 ? -1 : 1;
         s.fixed = n == 4;
+        s.input = -1;
         if (n <= 3) {
             s.input = n - 1;
             s.level = (wr1_ & HOME_INPUT_LEVEL[n - 1]) != 0;

@@ -32,7 +32,7 @@ struct HomeStep {
     int number = 0;           // 1..4; 0 when the sequence is over
     int dir = 0;              // +1 plus, -1 minus
     bool fixed = false;       // step 4: a fixed drive of the loaded count
-    int input = -1;           // steps 1-3: the STOP input watched (0, 1, 2)
+    int input = 0;            // steps 1-3: the STOP input watched (0, 1, 2)
     bool level = false;       // the level that completes the step (true = high)
     bool home_speed = false;  // steps 2 and 3 run at the homing speed, the others at V
     bool decelerate = false;  // step 1 stops on its input with deceleration

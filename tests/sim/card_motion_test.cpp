@@ -3,6 +3,7 @@
 // pulse, against the figures of the raster and of the drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -85,6 +86,14 @@ public:
     }
     static int group_axis(uint16_t wr5, int i) { return ((wr5 >> (2 * i)) & 3) + 1; }
 };
+
+// A card at rest, paths, sync unit and homing included, is all zero bytes:
+// the bus's cards take no space in the library file.
+constinit Card g_rest;
+TEST(CardPaths, AtRestIsAllZeroBytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&g_rest);
+    EXPECT_TRUE(std::all_of(b, b + sizeof g_rest, [](unsigned char x) { return x == 0; }));
+}
 
 // ---------------------------------------------------------------------------
 // Interpolation

@@ -1228,6 +1228,17 @@ void Card::fire(Unit& src, uint32_t events, double t, bool exact, uint64_t at) {
         cmd[v.index] = position(v, Counter::command, t);
         act[v.index] = position(v, Counter::actual, t);
     }
+    if (exact) {  // the source's counters on the pulse or step of its event
+        const int i = src.index;
+        if (src.in_path) {
+            const int gi = path_.index_of(i);
+            cmd[i] = path_.position_at_step(gi, Counter::command, at);
+            act[i] = path_.position_at_step(gi, Counter::actual, at);
+        } else {
+            cmd[i] = position_at_pulse(src, Counter::command, at, t);
+            act[i] = position_at_pulse(src, Counter::actual, at, t);
+        }
+    }
     const SyncActions a = sync_.fire(src.index + 1, events, cmd, act);
     for (Unit& v : units_) {
         if (!bit(a.stop, 1u << v.index)) continue;

@@ -81,8 +81,11 @@ double PathRun::step_time(uint64_t j) const {
 }
 
 int32_t PathRun::position(int gi, Counter c, double t) const {
+    return position_at_step(gi, c, steps(t));
+}
+
+int32_t PathRun::position_at_step(int gi, Counter c, uint64_t j) const {
     const Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
-    const uint64_t j = steps(t);
     const auto moved =
         static_cast<uint32_t>(static_cast<uint64_t>(offset(gi, j) - offset(gi, k.step)));
     const bool minus = c == Counter::actual && reversed_[gi];

@@ -55,6 +55,8 @@ public:
     }
 
     int32_t position(int gi, Counter c, double t) const;
+    // The counter after step j (from its last load).
+    int32_t position_at_step(int gi, Counter c, uint64_t j) const;
     void load(int gi, Counter c, double t, int32_t value);
 
     // The time of the first step after step `from` at which the signed

@@ -318,6 +318,34 @@ TEST(CardTriggers, CompareMoveFromAPathAxis) {
     EXPECT_EQ(g.pos(3), 3);
 }
 
+// A latch on a compare event holds the position of the crossing pulse
+// itself, whatever the speed (the time of a pulse may round to the one
+// before it), on a drive and on a path.
+TEST(CardTriggers, CompareLatchTakesTheCrossingPosition) {
+    for (uint16_t v : {999, 1000, 3001, 7777}) {
+        for (int32_t comp : {1, 250, 4093}) {
+            Rig g;
+            g.constant(1, v);
+            g.data(1, CMD_COMP1, static_cast<uint32_t>(comp));
+            g.data(1, CMD_SYNC_CONFIG, 0x00400001);  // >= COMP1: latch the command position
+            g.data(2, CMD_COMP2, static_cast<uint32_t>(-comp));
+            g.data(2, CMD_SYNC_CONFIG, 0x00800004);  // < COMP2: latch the actual position
+            g.cmd(1, CMD_CONTINUE_PLUS);
+            g.at(10.0);
+            g.cmd(1, CMD_SUDDEN_STOP);
+            EXPECT_EQ(g.read32(1, CMD_READ_LOCK_POS), comp) << v << " " << comp;
+
+            g.data(3, CMD_PULSES, 10000);
+            g.data(2, CMD_PULSES, static_cast<uint32_t>(-10000));
+            g.w(WR5, 0x0001 | 2 << 2);  // axes 2, 3
+            g.constant(2, v);
+            g.w(WR0, CMD_LINE2);
+            g.at(30.0);
+            EXPECT_EQ(g.read32(2, CMD_READ_LOCK_POS), -comp - 1) << v << " " << comp;
+        }
+    }
+}
+
 TEST(CardTriggers, OneShotLatchOfFourAxes) {
     Rig g;
     const uint16_t v[4] = {1000, 2000, 3000, 4000};

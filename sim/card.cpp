@@ -119,11 +119,16 @@ void Card::reset() {
         u.level = raw_[i];
         std::fill(std::begin(u.pending.v), std::end(u.pending.v), INF);
         u.soft_t[0] = u.soft_t[1] = INF;
+        u.cmp_t[0] = u.cmp_t[1] = INF;
     }
     addressed_mask_ = 0;
     wr4_ = wr5_ = wr6_ = wr7_ = 0;
     rr6_ = rr7_ = 0;
     inp_dec_ = false;
+    path_ = PathRun{};
+    path_on_ = false;
+    path_stop_t_ = INF;
+    sync_.reset();
     find_next();
 }
 
@@ -134,6 +139,7 @@ void Card::reset() {
 uint16_t Card::read(uint16_t offset, Time now) {
     const double t = time_to_seconds(now);
     advance(t);
+    now_ = t;
     const Unit* u = addressed();
     switch (offset) {
     case RR0.offset:
@@ -143,7 +149,7 @@ uint16_t Card::read(uint16_t offset, Time now) {
     case RR2.offset:
         return u != nullptr ? rr2(*u, t) : 0;
     case RR3.offset:
-        return u != nullptr && u->latched ? RR3_LATCHED : 0;
+        return u != nullptr ? sync_.rr3(u->index + 1) : 0;
     case RR4.offset:
         return static_cast<uint16_t>(input_byte(units_[0]) | input_byte(units_[1])
                                                                  << RR45_AXIS_BYTE_SHIFT);
@@ -162,6 +168,7 @@ uint16_t Card::read(uint16_t offset, Time now) {
 void Card::write(uint16_t offset, uint16_t value, Time now) {
     const double t = time_to_seconds(now);
     advance(t);
+    now_ = t;
     bool changed = true;
     switch (offset) {
     case WR0.offset:
@@ -181,6 +188,7 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
                 u.wr3 = value;
             }
             update(u, t);
+            if (offset == WR2.offset) check_compare(u, t);  // the compared counter may change
         }
         break;
     case WR4.offset:
@@ -189,7 +197,9 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
         break;
     case WR5.offset:
         wr5_ = value;
-        changed = false;
+        // Clearing the interpolation mode ends a stepped path.
+        changed = value == WR5_OFF && path_on_ && path_.stepped();
+        if (changed) path_.sudden_stop(t);
         break;
     case WR6.offset:
         wr6_ = value;
@@ -223,6 +233,8 @@ uint16_t Card::rr0() const {
         if (u.active) r |= static_cast<uint16_t>(1u << (RR0_DRIVE_SHIFT + u.index));
         if (u.home_error) r |= static_cast<uint16_t>(1u << (RR0_HOME_SHIFT + u.index));
     }
+    if (path_on_) r |= RR0_INP_BUSY;
+    if (path_on_ && path_.stepped()) r |= RR0_INP_STEP_WAIT;
     return r;
 }
 
@@ -232,11 +244,11 @@ Counter Card::compared(const Unit& u) const {
 
 uint16_t Card::rr1(const Unit& u, double t) const {
     uint16_t r = u.causes;
-    const int32_t pos = u.motion.position(compared(u), t);
+    const int32_t pos = position(u, compared(u), t);
     if (pos >= u.comp1) r |= RR1_COMP1;
     if (pos < u.comp2) r |= RR1_COMP2;
-    if (u.active && u.motion.pulsing(t)) {
-        const Kinematics k = u.motion.at(t);
+    if (u.active && moving(u, t)) {
+        const Kinematics k = kinematics(u, t);
         switch (k.motion) {
         case Motion::accelerating:
             r |= RR1_ACCELERATING;
@@ -269,7 +281,7 @@ uint16_t Card::rr1(const Unit& u, double t) const {
 
 uint16_t Card::rr2(const Unit& u, double t) const {
     uint16_t r = 0;
-    const int32_t pos = u.motion.position(compared(u), t);
+    const int32_t pos = position(u, compared(u), t);
     if (bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1) r |= RR2_SLMT_PLUS;
     if (bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2) r |= RR2_SLMT_MINUS;
     if (u.level[Input::lmt_minus]) r |= RR2_LMT_MINUS;
@@ -347,8 +359,11 @@ bool Card::command(uint16_t word, double t) {
     case CMD_LINE3:
     case CMD_CW_ARC:
     case CMD_CCW_ARC:
+        start_path(code, t);
+        return true;
     case CMD_STEP:
-        return false;  // interpolation: the axes of WR5 (not modelled yet)
+        if (path_on_ && path_.stepped() && !path_by_signal_) path_step(t);
+        return true;
     default:
         break;
     }
@@ -388,20 +403,25 @@ void Card::command_axis(Unit& u, uint8_t code, double t) {
         u.center = static_cast<int32_t>(data());
         break;
     case CMD_COMMAND_POS:
-        u.motion.load(Counter::command, t, static_cast<int32_t>(data()));
+    case CMD_ACTUAL_POS: {
+        const Counter c = code == CMD_COMMAND_POS ? Counter::command : Counter::actual;
+        if (u.in_path)
+            path_.load(path_.index_of(u.index), c, t, static_cast<int32_t>(data()));
+        else
+            u.motion.load(c, t, static_cast<int32_t>(data()));
         update(u, t);
+        check_compare(u, t);
         break;
-    case CMD_ACTUAL_POS:
-        u.motion.load(Counter::actual, t, static_cast<int32_t>(data()));
-        update(u, t);
-        break;
+    }
     case CMD_COMP1:
         u.comp1 = static_cast<int32_t>(data());
         update(u, t);
+        check_compare(u, t);
         break;
     case CMD_COMP2:
         u.comp2 = static_cast<int32_t>(data());
         update(u, t);
+        check_compare(u, t);
         break;
     case CMD_PMOVE_PLUS:
         start(u, true, +1, t);
@@ -416,6 +436,7 @@ void Card::command_axis(Unit& u, uint8_t code, double t) {
         start(u, false, -1, t);
         break;
     case CMD_CLEAR_HOME_ERROR:
+        u.homing.clear_error();
         u.home_error = false;
         u.home_limit = false;
         break;
@@ -432,11 +453,14 @@ void Card::command_axis(Unit& u, uint8_t code, double t) {
     case CMD_HOME_CONFIG:
         u.home_config = wr6_;
         break;
-    case CMD_SYNC_CONFIG:
-        u.sync = data();
-        u.latched = false;
+    case CMD_HOME:
+        home_start(u, t);
         break;
-    default:  // CMD_SELECT, CMD_READ_SYNC_STATUS; homing is not modelled yet
+    case CMD_SYNC_CONFIG:
+        sync_.load(u.index + 1, data());
+        plan_compare(u, t);
+        break;
+    default:  // CMD_SELECT, CMD_READ_SYNC_STATUS
         break;
     }
 }
@@ -444,15 +468,19 @@ void Card::command_axis(Unit& u, uint8_t code, double t) {
 uint32_t Card::read_value(const Unit& u, uint8_t code, double t) const {
     switch (code) {
     case CMD_READ_COMMAND_POS:
-        return static_cast<uint32_t>(u.motion.command_pos(t));
+        return static_cast<uint32_t>(position(u, Counter::command, t));
     case CMD_READ_ACTUAL_POS:
-        return static_cast<uint32_t>(u.motion.actual_pos(t));
+        return static_cast<uint32_t>(position(u, Counter::actual, t));
     case CMD_READ_SPEED:
-        return rounded_unit(u.motion.at(t).v, multiplier(u.range));
-    case CMD_READ_AD:
-        return rounded_unit(u.motion.at(t).a, ACC_UNIT * multiplier(u.range));
+    case CMD_READ_AD: {
+        // A path's speed is in steps at the multiplier of its lead axis.
+        const Unit& m = u.in_path ? units_[path_lead()] : u;
+        const Kinematics k = kinematics(u, t);
+        return code == CMD_READ_SPEED ? rounded_unit(k.v, multiplier(m.range))
+                                      : rounded_unit(k.a, ACC_UNIT * multiplier(m.range));
+    }
     case CMD_READ_LOCK_POS:
-        return static_cast<uint32_t>(u.latch);
+        return static_cast<uint32_t>(sync_.latch_position(u.index + 1));
     default:
         return 0;
     }
@@ -462,16 +490,27 @@ uint32_t Card::read_value(const Unit& u, uint8_t code, double t) const {
 // Drives and stops
 // ---------------------------------------------------------------------------
 
+Rates Card::rates(const Unit& u) const {
+    return card_rates(AxisParams{u.range, u.start, u.speed, u.acc, u.dec, u.acac,
+                                 bit(u.wr3, WR3_S_CURVE), bit(u.wr3, WR3_OWN_DEC)});
+}
+
+Drive Card::fixed_drive(const Unit& u, const Rates& r, uint64_t count) const {
+    return Drive::fixed(r, count, bit(u.wr3, WR3_MANUAL_DEC), u.dec_pos);
+}
+
 void Card::start(Unit& u, bool fixed, int direction, double t) {
     if (u.active) return;  // a drive command to a driving axis is ignored
+    const Rates r = rates(u);
+    start_drive(u, fixed ? fixed_drive(u, r, u.pulses) : Drive::continuous(r), direction, t);
+}
+
+void Card::start_drive(Unit& u, const Drive& d, int direction, double t) {
+    u.cmp_held[0] = u.cmp_held[1] = false;  // pulses count from this drive's start
     u.causes = 0;
     u.sudden = false;
     u.stopping = false;
     u.waiting = false;
-    const Rates r = card_rates(AxisParams{u.range, u.start, u.speed, u.acc, u.dec, u.acac,
-                                          bit(u.wr3, WR3_S_CURVE), bit(u.wr3, WR3_OWN_DEC)});
-    const Drive d = fixed ? Drive::fixed(r, u.pulses, bit(u.wr3, WR3_MANUAL_DEC), u.dec_pos)
-                          : Drive::continuous(r);
     u.motion.start(t, direction, d);
     u.active = true;
     u.end_pending = true;
@@ -488,6 +527,10 @@ void Card::start(Unit& u, bool fixed, int direction, double t) {
 
 void Card::stop(Unit& u, uint16_t cause, bool sudden, double t) {
     if (!u.active) return;
+    if (u.in_path) {
+        stop_path(u, cause, sudden, t);
+        return;
+    }
     u.causes |= cause;
     if (u.motion.pulsing(t)) {
         if (sudden) {
@@ -509,6 +552,25 @@ void Card::stop(Unit& u, uint16_t cause, bool sudden, double t) {
 // compare register loaded.
 void Card::update(Unit& u, double t) {
     if (!u.active) return;
+    if (u.in_path) {
+        update_path(u, t);
+        return;
+    }
+    // A homing step ends on its input at its level.
+    if (u.homing.active() && !u.home_found && u.motion.pulsing(t)) {
+        const HomeStep& s = u.homing.step();
+        if (!s.fixed && u.level[stop_input(s.input)] == s.level) {
+            u.home_found = true;
+            if (s.decelerate) {
+                u.motion.dec_stop(t);
+                u.stopping = true;
+            } else {
+                u.motion.sudden_stop(t);
+                u.sudden = true;
+            }
+            plan_soft_limits(u, t);
+        }
+    }
     bool sudden = false;
     const uint16_t causes = active_conditions(u, &sudden);
     if (u.motion.pulsing(t)) {
@@ -532,6 +594,12 @@ void Card::update(Unit& u, double t) {
 // The stop conditions now active for the axis's drive, as RR1 end-cause
 // bits; *sudden when one of them stops at once.
 uint16_t Card::active_conditions(const Unit& u, bool* sudden) const {
+    return conditions(u, u.motion.direction(), sudden);
+}
+
+// The stop conditions for a motion of the axis in `direction` (+1, -1; 0
+// for none of the limits).
+uint16_t Card::conditions(const Unit& u, int direction, bool* sudden) const {
     uint16_t c = 0;
     bool s = false;
     for (int n = 0; n < 3; ++n) {
@@ -541,13 +609,12 @@ uint16_t Card::active_conditions(const Unit& u, bool* sudden) const {
             c |= static_cast<uint16_t>(RR1_END_STOP0 << n);
         }
     }
-    const bool plus = u.motion.direction() > 0;
     const bool limit_sudden = !bit(u.wr2, WR2_LMT_DEC_STOP);
-    if (plus && u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
+    if (direction > 0 && u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
         c |= RR1_END_LMT_PLUS;
         s = s || limit_sudden;
     }
-    if (!plus && u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
+    if (direction < 0 && u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
         c |= RR1_END_LMT_MINUS;
         s = s || limit_sudden;
     }
@@ -564,7 +631,7 @@ uint16_t Card::active_conditions(const Unit& u, bool* sudden) const {
 }
 
 bool Card::soft_limit_reached(const Unit& u, double t) const {
-    const int32_t pos = u.motion.position(compared(u), t);
+    const int32_t pos = position(u, compared(u), t);
     if (u.motion.direction() > 0) return bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1;
     return bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2;
 }
@@ -589,14 +656,28 @@ void Card::plan_soft_limits(Unit& u, double t) {
 // The pulse output is over: the drive ends, or with the in-position wait
 // enabled it ends once INPOS is at its level. A sudden stop does not wait,
 // and neither does a drive with a stop condition active, which would end
-// the wait at once.
-void Card::drive_ended(Unit& u, double /*t*/) {
+// the wait at once. A homing step goes on to the next step.
+void Card::drive_ended(Unit& u, double t) {
     u.end_pending = false;
     u.stopping = false;
     u.soft_t[0] = u.soft_t[1] = INF;
     bool sudden = false;
     const uint16_t causes = active_conditions(u, &sudden);
     u.causes |= causes;
+    if (u.homing.active()) {
+        // A step is done when it found its input, or as a fixed drive
+        // when it output its count; anything else ends the sequence.
+        const bool done = u.home_found || (u.homing.step().fixed && u.causes == 0 && !u.sudden);
+        const bool limit = (u.causes & (RR1_END_LMT_PLUS | RR1_END_LMT_MINUS)) != 0;
+        if (!done) {
+            home_finish(u, limit, !limit, t);
+        } else if (u.homing.advance()) {
+            home_step(u, t);
+        } else {
+            home_finish(u, false, false, t);
+        }
+        return;
+    }
     if (!u.sudden && causes == 0 && bit(u.wr2, WR2_INPOS_ENABLE) &&
         u.level[Input::inpos] != bit(u.wr2, WR2_INPOS_LEVEL)) {
         u.waiting = true;
@@ -612,6 +693,7 @@ void Card::drive_ended(Unit& u, double /*t*/) {
 bool Card::set_input(int axis, int input, bool level, Time at, Time now) {
     const double t = time_to_seconds(now);
     advance(t);
+    now_ = t;
     const auto in = static_cast<Input>(input);
     const int index = in == Input::emg ? 0 : axis - 1;  // EMG: the card's
     if (at > now) return schedule_input(index, in, level, time_to_seconds(at));
@@ -646,29 +728,30 @@ bool Card::schedule_input(int axis, Input in, bool level, double at) {
 void Card::set_actual_pos(int axis, int32_t value, Time now) {
     const double t = time_to_seconds(now);
     advance(t);
+    now_ = t;
     Unit& u = units_[axis - 1];
-    u.motion.load(Counter::actual, t, value);
+    if (u.in_path)
+        path_.load(path_.index_of(u.index), Counter::actual, t, value);
+    else
+        u.motion.load(Counter::actual, t, value);
     update(u, t);
+    check_compare(u, t);
     find_next();
     advance(t);
-}
-
-void Card::handwheel(int /*axis*/, int /*counts*/, Time now) {
-    advance(time_to_seconds(now));
-}
-
-void Card::step_signal(Time now) {
-    advance(time_to_seconds(now));
 }
 
 kmcsim_axis Card::axis_state(int axis, Time now) {
     const double t = time_to_seconds(now);
     advance(t);
+    now_ = t;
     const Unit& u = units_[axis - 1];
     kmcsim_axis r{};
-    r.command_pos = u.motion.command_pos(t);
-    r.actual_pos = u.motion.actual_pos(t);
-    r.speed = u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
+    r.command_pos = position(u, Counter::command, t);
+    r.actual_pos = position(u, Counter::actual, t);
+    if (u.in_path)
+        r.speed = path_.axis_speed(path_.index_of(u.index), t);
+    else
+        r.speed = u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
     r.driving = u.active ? 1 : 0;
     r.rr1 = rr1(u, t);
     r.rr2 = rr2(u, t);
@@ -705,6 +788,7 @@ void Card::refilter(Unit& u, Input in, double t) {
         u.pending[in] = INF;
         u.level[in] = raw;
         update(u, t);
+        took_level(u, in, !raw, t);
     } else {
         u.pending[in] = when;
     }
@@ -724,6 +808,7 @@ double Card::filter_time(const Unit& u, Input in) const {
 void Card::advance(double t) {
     while (next_t_ <= t) {
         const double te = next_t_;
+        now_ = te;
         Unit& u = units_[next_axis_];
         switch (next_kind_) {
         case Event::raw_input: {
@@ -733,10 +818,38 @@ void Card::advance(double t) {
             apply_raw(e.axis, static_cast<Input>(e.input), e.level, te);
             break;
         }
-        case Event::filtered_input:
+        case Event::filtered_input: {
+            const bool before = u.level.v[next_index_];
             u.pending.v[next_index_] = INF;
             u.level.v[next_index_] = raw_[u.index].v[next_index_];
             update(u, te);
+            took_level(u, static_cast<Input>(next_index_), before, te);
+            break;
+        }
+        case Event::compare: {
+            const int reg = next_index_;
+            // The output changes on pulse (or step) cmp_n: planning goes
+            // on from there, even where the time of that pulse rounds to
+            // the one before it.
+            u.cmp_t[reg] = INF;
+            u.cmp[reg] = !u.cmp[reg];
+            u.cmp_held[reg] = true;
+            u.cmp_since[reg] = u.in_path ? path_.start_time() : u.motion.start_time();
+            fire(u, compare_event(reg + 1, u.cmp[reg]), te, true, u.cmp_n[reg]);
+            break;
+        }
+        case Event::path_stop:
+            path_stop_t_ = INF;
+            units_[path_stop_axis_].causes |= path_stop_cause_;
+            if (path_stop_kind_ == PathStop::at_step)
+                path_.stop_at_step(path_stop_step_);
+            else if (path_stop_kind_ == PathStop::before_step)
+                path_.stop_before_step(path_stop_step_);
+            else
+                stop_path(units_[path_stop_axis_], 0, false, te);
+            break;
+        case Event::path_end:
+            path_ended(te);
             break;
         case Event::drive_end:
             drive_ended(u, te);
@@ -776,6 +889,471 @@ void Card::find_next() {
         consider(u.soft_t[0], Event::soft_limit, u.index, 0);
         consider(u.soft_t[1], Event::soft_limit, u.index, 1);
     }
+    // Interpolation and comparators: planned afresh from the state now.
+    plan_path(now_);
+    if (path_on_) {
+        consider(path_stop_t_, Event::path_stop, path_stop_axis_, 0);
+        consider(path_.end_time(), Event::path_end, 0, 0);
+    }
+    for (Unit& u : units_) {
+        plan_compare(u, now_);
+        consider(u.cmp_t[0], Event::compare, u.index, 0);
+        consider(u.cmp_t[1], Event::compare, u.index, 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Counters: an axis's own drive, or the interpolation it belongs to
+// ---------------------------------------------------------------------------
+
+int32_t Card::position(const Unit& u, Counter c, double t) const {
+    if (u.in_path) return path_.position(path_.index_of(u.index), c, t);
+    return u.motion.position(c, t);
+}
+
+bool Card::moving(const Unit& u, double t) const {
+    if (u.in_path) return path_.running(t) && !path_.stepped();
+    return u.motion.pulsing(t);
+}
+
+Kinematics Card::kinematics(const Unit& u, double t) const {
+    return u.in_path ? path_.at(t) : u.motion.at(t);
+}
+
+// The counter of an axis's own drive on its pulse k, from its value at t:
+// the pulse a comparator changed on, even where the time of that pulse
+// rounds to the one before.
+int32_t Card::position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) const {
+    const uint64_t now = u.motion.pulses(t);
+    const bool minus =
+        (u.motion.direction() < 0) != (c == Counter::actual && u.motion.actual_reversed());
+    const auto moved = static_cast<uint32_t>(k - now);
+    const auto p = static_cast<uint32_t>(u.motion.position(c, t));
+    return static_cast<int32_t>(minus ? p - moved : p + moved);
+}
+
+int Card::path_lead() const {
+    const PathGroup& g = path_.group();
+    int lead = g.axis[0];
+    for (int i = 1; i < g.axes; ++i) lead = std::min(lead, g.axis[i]);
+    return lead;
+}
+
+// ---------------------------------------------------------------------------
+// Interpolation
+// ---------------------------------------------------------------------------
+
+// Starts the path that WR5 and the group's registers describe: the axes of
+// WR5's fields, the end points in their pulse registers (and for an arc the
+// centre in those of its two axes), the profile of the lowest-numbered axis.
+void Card::start_path(uint8_t code, double t) {
+    if (path_on_) return;  // one interpolation at a time
+    const int n = code == CMD_LINE3 ? 3 : 2;
+    PathGroup g;
+    g.axes = n;
+    unsigned seen = 0;
+    for (int i = 0; i < n; ++i) {
+        g.axis[i] = (wr5_ >> (WR5_AXIS_FIELD_WIDTH * static_cast<unsigned>(i))) & 3;
+        if (bit(seen, 1u << g.axis[i]) || units_[g.axis[i]].active) return;
+        seen |= 1u << g.axis[i];
+    }
+    int32_t end[PATH_MAX_AXES] = {};
+    for (int i = 0; i < n; ++i) end[i] = static_cast<int32_t>(units_[g.axis[i]].pulses);
+    const bool arc = code == CMD_CW_ARC || code == CMD_CCW_ARC;
+    const Path p = arc ? Path::arc(code == CMD_CW_ARC, end[0], end[1], units_[g.axis[0]].center,
+                                   units_[g.axis[1]].center)
+                       : Path::line(n, end);
+
+    // Step weights and the lead axis's profile in phase per second: a step
+    // of k axes runs at the multiplier of the k-th lowest range with
+    // constant vector speed, at the lead axis's multiplier otherwise.
+    int lead = g.axis[0];
+    for (int i = 1; i < n; ++i) lead = std::min(lead, g.axis[i]);
+    const Unit& l = units_[lead];
+    const bool vector = bit(wr5_, WR5_CONSTANT_VECTOR);
+    int32_t ranges[PATH_MAX_AXES] = {};
+    int32_t lowest = INT32_MAX;
+    for (int i = 0; i < n; ++i) {
+        ranges[i] = units_[g.axis[i]].range;
+        lowest = std::min(lowest, ranges[i]);
+    }
+    uint64_t w[PATH_MAX_AXES], unit;
+    path_weights(vector, n, ranges, w, &unit);
+    Rates r = rates(l);
+    const double f =
+        vector ? static_cast<double>(unit) * multiplier(lowest) / multiplier(l.range) : 1.0;
+    r.start *= f;
+    r.speed *= f;
+    r.acc *= f;
+    r.dec *= f;
+    r.jerk *= f;
+
+    const bool stepped = bit(wr5_, WR5_STEP_BY_COMMAND) || bit(wr5_, WR5_STEP_BY_SIGNAL);
+    path_by_signal_ = !bit(wr5_, WR5_STEP_BY_COMMAND);
+    Drive d;
+    if (!stepped) {
+        const uint64_t total = p.cost(p.steps(), w);
+        if (inp_dec_) {
+            // Manual deceleration: from the phase of the last dec_pos steps.
+            const uint64_t last = std::min<uint64_t>(l.dec_pos, p.steps());
+            d = Drive::fixed(r, total, bit(l.wr3, WR3_MANUAL_DEC),
+                             total - p.cost(p.steps() - last, w));
+        } else {
+            d = Drive::continuous(r);  // at speed to the last step
+            d.stop_at_pulse(total);
+        }
+    }
+    int32_t cmd[PATH_MAX_AXES] = {}, act[PATH_MAX_AXES] = {};
+    bool rev[PATH_MAX_AXES] = {};
+    for (int i = 0; i < n; ++i) {
+        const Unit& u = units_[g.axis[i]];
+        cmd[i] = u.motion.command_pos(t);
+        act[i] = u.motion.actual_pos(t);
+        rev[i] = u.motion.actual_reversed();
+    }
+    path_.start(t, p, g, w, d, stepped, cmd, act, rev);
+    path_on_ = true;
+    path_stopping_ = false;
+    for (int i = 0; i < n; ++i) {
+        Unit& u = units_[g.axis[i]];
+        u.causes = 0;
+        u.sudden = u.stopping = u.waiting = u.end_pending = false;
+        u.soft_t[0] = u.soft_t[1] = INF;
+        u.active = true;
+        u.in_path = true;
+        u.cmp_held[0] = u.cmp_held[1] = false;
+    }
+    // A path that starts into a stop condition ends at once with its cause.
+    for (int i = 0; i < n; ++i) update_path(units_[g.axis[i]], t);
+}
+
+// A stop of any axis of the group stops the whole path.
+void Card::stop_path(Unit& u, uint16_t cause, bool sudden, double t) {
+    u.causes |= cause;
+    if (!path_.running(t)) return;
+    if (sudden) {
+        path_.sudden_stop(t);
+    } else if (!path_stopping_) {
+        path_.dec_stop(t);
+        path_stopping_ = true;
+    }
+}
+
+// Inputs that stop a motion whatever its direction; the limits, which
+// depend on the direction of each step, are planned by plan_path.
+void Card::update_path(Unit& u, double t) {
+    bool sudden = false;
+    const uint16_t causes = conditions(u, 0, &sudden);
+    if (causes != 0) stop_path(u, causes, sudden, t);
+}
+
+// The path's next stop on a limit: the step that reaches a soft limit, or
+// the next step into an active limit or beyond a soft limit.
+void Card::plan_path(double t) {
+    path_stop_t_ = INF;
+    if (!path_on_ || path_.stepped() || !path_.running(t)) return;
+    const PathGroup& g = path_.group();
+    bool any = false;  // nothing to plan without a soft limit or an active limit
+    for (int i = 0; i < g.axes; ++i) {
+        const Unit& u = units_[g.axis[i]];
+        any = any || bit(u.wr2, WR2_SLMT_PLUS | WR2_SLMT_MINUS) ||
+              u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL) ||
+              u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL);
+    }
+    if (!any) return;
+    const uint64_t from = path_.steps(t);
+    auto consider = [&](double at, PathStop kind, uint64_t step, uint16_t cause, int axis) {
+        if (at < path_stop_t_) {
+            path_stop_t_ = at;
+            path_stop_kind_ = kind;
+            path_stop_step_ = step;
+            path_stop_cause_ = cause;
+            path_stop_axis_ = axis;
+        }
+    };
+    for (int i = 0; i < g.axes; ++i) {
+        const Unit& u = units_[g.axis[i]];
+        const Counter c = compared(u);
+        const int32_t pos = path_.position(i, c, t);
+        uint64_t j = 0;
+        if (bit(u.wr2, WR2_SLMT_PLUS)) {
+            if (pos >= u.comp1) {
+                const double at = path_.time_of_move(i, +1, from, &j);
+                consider(at, PathStop::before_step, j, 0, u.index);
+            } else {
+                const double at = path_.time_until(i, c, u.comp1, true, from, &j);
+                consider(at, PathStop::at_step, j, 0, u.index);
+            }
+        }
+        if (bit(u.wr2, WR2_SLMT_MINUS)) {
+            if (pos <= u.comp2) {
+                const double at = path_.time_of_move(i, -1, from, &j);
+                consider(at, PathStop::before_step, j, 0, u.index);
+            } else {  // position <= COMP2 is position >= COMP2 + 1 turning false
+                const double at = path_.time_until(i, c, u.comp2 + 1, false, from, &j);
+                consider(at, PathStop::at_step, j, 0, u.index);
+            }
+        }
+        if (path_stopping_) continue;  // already on its way down
+        const PathStop limit =
+            bit(u.wr2, WR2_LMT_DEC_STOP) ? PathStop::decelerate : PathStop::before_step;
+        if (u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
+            const double at = path_.time_of_move(i, +1, from, &j);
+            consider(at, limit, j, RR1_END_LMT_PLUS, u.index);
+        }
+        if (u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
+            const double at = path_.time_of_move(i, -1, from, &j);
+            consider(at, limit, j, RR1_END_LMT_MINUS, u.index);
+        }
+    }
+}
+
+// One step of a stepped path, now; a step into an active limit or beyond a
+// soft limit is not taken, and ends the path.
+void Card::path_step(double t) {
+    if (!path_.running(t)) return;
+    const uint64_t j = path_.steps(t) + 1;
+    if (j > path_.total_steps()) return;
+    const PathGroup& g = path_.group();
+    for (int i = 0; i < g.axes; ++i) {
+        Unit& u = units_[g.axis[i]];
+        const int d = path_.step_dir(i, j);
+        if (d == 0) continue;
+        bool sudden = false;
+        const uint16_t limits =
+            conditions(u, d, &sudden) & static_cast<uint16_t>(RR1_END_LMT_PLUS | RR1_END_LMT_MINUS);
+        const int32_t pos = path_.position(i, compared(u), t);
+        const bool soft = d > 0 ? bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1
+                                : bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2;
+        if (limits != 0 || soft) {
+            u.causes |= limits;
+            path_.sudden_stop(t);
+            return;
+        }
+    }
+    path_.step_now(t);
+    for (int i = 0; i < g.axes; ++i) check_compare(units_[g.axis[i]], t);
+}
+
+// The path is over: its axes keep their counters and are idle.
+void Card::path_ended(double t) {
+    const PathGroup& g = path_.group();
+    int32_t cmd[PATH_MAX_AXES] = {}, act[PATH_MAX_AXES] = {};
+    for (int i = 0; i < g.axes; ++i) {
+        cmd[i] = path_.position(i, Counter::command, t);
+        act[i] = path_.position(i, Counter::actual, t);
+    }
+    path_on_ = false;
+    path_stop_t_ = INF;
+    for (int i = 0; i < g.axes; ++i) {
+        Unit& u = units_[g.axis[i]];
+        u.in_path = false;
+        u.motion.load(Counter::command, t, cmd[i]);
+        u.motion.load(Counter::actual, t, act[i]);
+        u.active = false;
+        u.cmp_held[0] = u.cmp_held[1] = false;
+    }
+}
+
+void Card::step_signal(Time now) {
+    const double t = time_to_seconds(now);
+    advance(t);
+    now_ = t;
+    if (path_on_ && path_.stepped() && path_by_signal_) path_step(t);
+    find_next();
+    advance(t);
+}
+
+// ---------------------------------------------------------------------------
+// Triggers and latch
+// ---------------------------------------------------------------------------
+
+// When each comparator output that the axis's sync word watches changes
+// next. An output not watched just follows the position.
+void Card::plan_compare(Unit& u, double t) {
+    const Counter c = compared(u);
+    const uint32_t watched = sync_.listens(u.index + 1);
+    const uint32_t events[2] = {SYNC_EV_C1_0 | SYNC_EV_C1_1, SYNC_EV_C2_0 | SYNC_EV_C2_1};
+    const int32_t value[2] = {u.comp1, u.comp2};
+    for (int reg = 0; reg < 2; ++reg) {
+        u.cmp_t[reg] = INF;
+        if ((watched & events[reg]) == 0) {
+            u.cmp[reg] = position(u, c, t) >= value[reg];
+            u.cmp_held[reg] = false;
+            continue;
+        }
+        const bool want = !u.cmp[reg];
+        if (u.in_path) {
+            if (!path_.running(t) || path_.stepped()) continue;
+            uint64_t from = path_.steps(t);
+            if (u.cmp_held[reg] && u.cmp_since[reg] == path_.start_time())
+                from = std::max(from, u.cmp_n[reg]);
+            u.cmp_t[reg] =
+                path_.time_until(path_.index_of(u.index), c, value[reg], want, from, &u.cmp_n[reg]);
+        } else if (u.motion.pulsing(t)) {
+            uint64_t k = u.motion.pulses(t);
+            if (u.cmp_held[reg] && u.cmp_since[reg] == u.motion.start_time())
+                k = std::max(k, u.cmp_n[reg]);
+            const auto p = static_cast<uint32_t>(position_at_pulse(u, c, k, t));
+            const bool minus =
+                (u.motion.direction() < 0) != (c == Counter::actual && u.motion.actual_reversed());
+            const uint64_t steps = steps_until_at_least(p, minus ? -1 : 1, value[reg], want);
+            if (steps == UINT64_MAX) continue;
+            u.cmp_n[reg] = k + steps;
+            u.cmp_t[reg] = std::max(t, u.motion.pulse_time(k + steps));
+        }
+    }
+}
+
+// After a counter, a compare register or the compared counter changed at
+// once: a comparator output that changes is an event like any other.
+void Card::check_compare(Unit& u, double t) {
+    const int32_t pos = position(u, compared(u), t);
+    const bool now[2] = {pos >= u.comp1, pos >= u.comp2};
+    for (int reg = 0; reg < 2; ++reg) {
+        u.cmp_held[reg] = false;
+        if (now[reg] == u.cmp[reg]) continue;
+        u.cmp[reg] = now[reg];
+        fire(u, compare_event(reg + 1, now[reg]), t, false, 0);
+    }
+}
+
+// An event of an axis: the sync unit's actions at time t. With `exact`, the
+// event is the axis's own pulse or step `at`, and a stop of the axis itself
+// ends it there.
+void Card::fire(Unit& src, uint32_t events, double t, bool exact, uint64_t at) {
+    if ((sync_.listens(src.index + 1) & events) == 0) return;
+    int32_t cmd[CARD_AXES] = {}, act[CARD_AXES] = {};
+    for (const Unit& v : units_) {
+        cmd[v.index] = position(v, Counter::command, t);
+        act[v.index] = position(v, Counter::actual, t);
+    }
+    if (exact) {  // the source's counters on the pulse or step of its event
+        const int i = src.index;
+        if (src.in_path) {
+            const int gi = path_.index_of(i);
+            cmd[i] = path_.position_at_step(gi, Counter::command, at);
+            act[i] = path_.position_at_step(gi, Counter::actual, at);
+        } else {
+            cmd[i] = position_at_pulse(src, Counter::command, at, t);
+            act[i] = position_at_pulse(src, Counter::actual, at, t);
+        }
+    }
+    const SyncActions a = sync_.fire(src.index + 1, events, cmd, act);
+    for (Unit& v : units_) {
+        if (!bit(a.stop, 1u << v.index)) continue;
+        if (exact && &v == &src) {
+            if (v.in_path) {
+                path_.stop_at_step(at);
+            } else {
+                v.motion.stop_at_pulse(at);
+                v.sudden = true;
+            }
+        }
+        stop(v, RR1_END_COMMAND, true, t);
+    }
+    for (Unit& v : units_) {
+        if (bit(a.start_plus, 1u << v.index)) start(v, true, +1, t);
+        if (bit(a.start_minus, 1u << v.index)) start(v, true, -1, t);
+    }
+}
+
+// An axis has taken a new level of an input: an edge of TRIG is an event.
+void Card::took_level(Unit& u, Input in, bool before, double t) {
+    if (in != Input::trig || u.level[in] == before) return;
+    fire(u, input_event(u.level[in]), t, false, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Homing
+// ---------------------------------------------------------------------------
+
+void Card::home_start(Unit& u, double t) {
+    if (u.active) return;  // ignored while the axis drives
+    if (!u.homing.start(u.wr1, static_cast<uint16_t>(u.ext >> 16))) return;
+    home_step(u, t);
+}
+
+// Starts the current homing step; a step whose input is already at its
+// level is done at once.
+void Card::home_step(Unit& u, double t) {
+    while (u.homing.active()) {
+        const HomeStep& s = u.homing.step();
+        if (s.fixed || u.level[stop_input(s.input)] != s.level) break;
+        u.homing.advance();
+    }
+    if (!u.homing.active()) {
+        home_finish(u, false, false, t);
+        return;
+    }
+    const HomeStep& s = u.homing.step();
+    u.home_found = false;
+    Rates r = rates(u);
+    int dir = s.dir;
+    Drive d;
+    if (s.fixed) {
+        // The loaded count, its sign turning the step's direction.
+        const bool negative = static_cast<int32_t>(u.pulses) < 0;
+        if (negative) dir = -dir;
+        d = fixed_drive(u, r, negative ? 0u - u.pulses : u.pulses);
+    } else {
+        if (s.home_speed) r.start = r.speed = u.home_config * multiplier(u.range);
+        d = Drive::continuous(r);
+    }
+    start_drive(u, d, dir, t);
+}
+
+void Card::home_finish(Unit& u, bool limit, bool aborted, double t) {
+    const bool clear = u.homing.finish(limit, aborted);
+    u.home_error = u.homing.error();
+    u.home_limit = u.homing.limit_error();
+    u.active = false;
+    if (clear) {
+        u.motion.load(Counter::command, t, 0);
+        u.motion.load(Counter::actual, t, 0);
+        check_compare(u, t);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Manual modes
+// ---------------------------------------------------------------------------
+
+void Card::handwheel(int axis, int counts, Time now) {
+    const double t = time_to_seconds(now);
+    advance(t);
+    now_ = t;
+    Unit& u = units_[axis - 1];
+    const HandwheelAction a =
+        kmc::sim::handwheel(u.wr3, !u.active, static_cast<int32_t>(u.pulses), counts);
+    if (a.kind == HandwheelAction::fixed_drive) {
+        start_drive(u, fixed_drive(u, rates(u), a.count), a.dir, t);
+    } else if (a.kind == HandwheelAction::pulses) {
+        // One pulse per count, at once, up to a stop condition in the way:
+        // an input, or the pulse that reaches a soft limit.
+        bool sudden = false;
+        uint64_t n = conditions(u, a.dir, &sudden) != 0 ? 0 : a.count;
+        const Counter c = compared(u);
+        const auto p = static_cast<uint32_t>(u.motion.position(c, t));
+        const int step = c == Counter::actual && u.motion.actual_reversed() ? -a.dir : a.dir;
+        if (a.dir > 0 && bit(u.wr2, WR2_SLMT_PLUS))
+            n = std::min(n, steps_until_at_least(p, step, u.comp1, true));
+        if (a.dir < 0 && bit(u.wr2, WR2_SLMT_MINUS))
+            n = u.comp2 == INT32_MAX
+                    ? 0
+                    : std::min(n, steps_until_at_least(p, step, u.comp2 + 1, false));
+        const auto moved = static_cast<uint32_t>(n);
+        const auto cmd = static_cast<uint32_t>(u.motion.command_pos(t));
+        const auto act = static_cast<uint32_t>(u.motion.actual_pos(t));
+        const bool act_minus = (a.dir < 0) != u.motion.actual_reversed();
+        u.motion.load(Counter::command, t,
+                      static_cast<int32_t>(a.dir > 0 ? cmd + moved : cmd - moved));
+        u.motion.load(Counter::actual, t,
+                      static_cast<int32_t>(act_minus ? act - moved : act + moved));
+        check_compare(u, t);
+    }
+    find_next();
+    advance(t);
 }
 
 }  // namespace kmc::sim

@@ -19,6 +19,9 @@
 #include "kmc2615sim.h"
 #include "sim/axis.h"
 #include "sim/clock.h"
+#include "sim/homing.h"
+#include "sim/interp.h"
+#include "sim/sync.h"
 
 namespace kmc::sim {
 
@@ -88,7 +91,8 @@ public:
     bool set_input(int axis, int input, bool level, Time at, Time now);
     // The actual position counter, as an encoder would set it.
     void set_actual_pos(int axis, int32_t value, Time now);
-    // Manual mode and external steps (not modelled yet: no effect).
+    // Manual modes: handwheel counts given to the axis. External steps: a
+    // rising edge of the step signal.
     void handwheel(int axis, int counts, Time now);
     void step_signal(Time now);
     kmcsim_axis axis_state(int axis, Time now);
@@ -102,9 +106,9 @@ private:
         uint32_t ext = 0;
         int32_t range = 0;
         uint16_t acac = 0, acc = 0, dec = 0, start = 0, speed = 0, home_config = 0;
-        uint32_t pulses = 0, dec_pos = 0, sync = 0;
-        int32_t center = 0, comp1 = 0, comp2 = 0, latch = 0;
-        bool latched = false, home_error = false, home_limit = false;
+        uint32_t pulses = 0, dec_pos = 0;
+        int32_t center = 0, comp1 = 0, comp2 = 0;
+        bool home_error = false, home_limit = false;
 
         AxisMotion motion;
         bool active = false;        // driving: pulse output or the in-position wait
@@ -118,9 +122,32 @@ private:
 
         PerInput<bool> level;      // inputs as this axis sees them, after its filters
         PerInput<double> pending;  // when a filtered input takes its raw level
+
+        bool in_path = false;     // one of the axes of the running interpolation
+        Homing homing;            // the homing sequence, while it runs
+        bool home_found = false;  // the current homing step has found its input
+        bool cmp[2] = {};         // comparator outputs: compared position >= COMP1, COMP2
+        double cmp_t[2] = {0,
+                           0};  // when an output watched by the sync word changes next (INF: never)
+        uint64_t cmp_n[2] = {};  // on which pulse or step
+        // The pulse (or step) of the drive (or path) started at cmp_since on
+        // which the output last changed: planning goes on from there.
+        bool cmp_held[2] = {};
+        double cmp_since[2] = {};
     };
     // Kinds of event; at the same time the earlier kind goes first.
-    enum class Event : uint8_t { none, raw_input, filtered_input, drive_end, soft_limit };
+    enum class Event : uint8_t {
+        none,
+        raw_input,
+        filtered_input,
+        compare,
+        drive_end,
+        soft_limit,
+        path_stop,
+        path_end
+    };
+    // What a planned path stop does, at the time of its step.
+    enum class PathStop : uint8_t { at_step, before_step, decelerate };
     struct Scheduled {
         double at;
         uint8_t axis;
@@ -140,14 +167,45 @@ private:
     uint32_t data() const { return (uint32_t{wr7_} << 16) | wr6_; }
 
     // Drives and stops.
+    Rates rates(const Unit& u) const;
+    Drive fixed_drive(const Unit& u, const Rates& r, uint64_t count) const;
     void start(Unit& u, bool fixed, int direction, double t);
+    void start_drive(Unit& u, const Drive& d, int direction, double t);
     void stop(Unit& u, uint16_t cause, bool sudden, double t);
     void update(Unit& u, double t);
     uint16_t active_conditions(const Unit& u, bool* sudden) const;
+    uint16_t conditions(const Unit& u, int direction, bool* sudden) const;
     bool soft_limit_reached(const Unit& u, double t) const;
     void plan_soft_limits(Unit& u, double t);
     void drive_ended(Unit& u, double t);
     Counter compared(const Unit& u) const;
+
+    // An axis's counters, pulse output and kinematics, from its own drive or
+    // from the interpolation it belongs to.
+    int32_t position(const Unit& u, Counter c, double t) const;
+    bool moving(const Unit& u, double t) const;
+    Kinematics kinematics(const Unit& u, double t) const;
+    int32_t position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) const;
+    int path_lead() const;
+
+    // Interpolation.
+    void start_path(uint8_t code, double t);
+    void stop_path(Unit& u, uint16_t cause, bool sudden, double t);
+    void update_path(Unit& u, double t);
+    void plan_path(double t);
+    void path_step(double t);
+    void path_ended(double t);
+
+    // Triggers and latch: comparator outputs and sync-word events.
+    void plan_compare(Unit& u, double t);
+    void check_compare(Unit& u, double t);
+    void fire(Unit& u, uint32_t events, double t, bool exact, uint64_t at);
+    void took_level(Unit& u, Input in, bool before, double t);
+
+    // Homing.
+    void home_start(Unit& u, double t);
+    void home_step(Unit& u, double t);
+    void home_finish(Unit& u, bool limit, bool aborted, double t);
 
     // Inputs and filters.
     void apply_input(int axis, Input in, bool level, double t);  // at t, after advance(t)
@@ -166,6 +224,21 @@ private:
     Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
     int first_ = 0;
     int scheduled_ = 0;
+
+    // The interpolation: its path, how it steps, and its next stop.
+    PathRun path_;
+    bool path_on_ = false;
+    bool path_by_signal_ = false;
+    bool path_stopping_ = false;  // a decelerating stop is under way
+    double path_stop_t_ = 0;      // (INF: none)
+    PathStop path_stop_kind_ = PathStop::at_step;
+    uint64_t path_stop_step_ = 0;
+    uint16_t path_stop_cause_ = 0;
+    int path_stop_axis_ = 0;
+
+    SyncUnit sync_;
+    double now_ = 0;  // the time of the access or event being carried out
+
     int next_axis_ = 0;
     int next_index_ = 0;
 

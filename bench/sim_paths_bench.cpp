@@ -1,0 +1,128 @@
+// What simulating an interpolation costs: a full circle of radius 100,000
+// pulses and a three-axis line of 2,000,000 pulses on the longest axis, run
+// through the library on the simulated card's manual clock. Reported as
+// pulses simulated (all axes) per second of processor time, with the
+// positions read back every millisecond of virtual time, and with the whole
+// path in one advance of the clock.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+
+#include "kmc2615.h"
+#include "kmc2615sim.h"
+
+namespace {
+
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// One card, range 16,000 (multiplier 500) and 8,000 speed units on the
+// lead axis: 4,000,000 steps per second of virtual time.
+void setup(bool vector) {
+    kmcsim_reset();
+    kmcsim_add_card(1, 0, 0, 0x0000E001);
+    kmcsim_use_manual_clock();
+    kmc2615_initial();
+    for (int a = 1; a <= 3; ++a) {
+        set_range(0, a, 16000);
+        set_startv(0, a, 8000);
+        set_speed(0, a, 8000);
+    }
+    set_vector_speed(0, vector ? 1 : 0);
+}
+
+// The path starts from the origin each time.
+void rewind() {
+    for (int a = 1; a <= 3; ++a) set_command_pos(0, a, 0);
+}
+
+bool group_driving() {
+    int32_t s = 0;
+    get_inp_status(0, &s);
+    return s != 0;
+}
+
+// Runs the started path to its end, reading the positions every `poll`
+// seconds of virtual time (or once at the end when poll is 0).
+void run(double poll) {
+    if (poll <= 0) {
+        kmcsim_advance(3600);
+    } else {
+        while (group_driving()) {
+            kmcsim_advance(poll);
+            int32_t p = 0;
+            for (int a = 1; a <= 3; ++a) get_command_pos(0, a, &p);
+            benchmark::DoNotOptimize(p);
+        }
+    }
+}
+
+void report(benchmark::State& state, double pulses, double cpu) {
+    state.counters["pulses"] = pulses;
+    state.counters["pulses_per_cpu_s"] = pulses * static_cast<double>(state.iterations()) / cpu;
+}
+
+// Full circle: 8 r pulses over both axes (4 r each).
+void BM_FullCircle(benchmark::State& state) {
+    const bool vector = state.range(0) != 0;
+    const double poll = static_cast<double>(state.range(1)) * 1e-3;
+    double cpu = 0;
+    setup(vector);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rewind();
+        state.ResumeTiming();
+        const double c0 = cpu_seconds();
+        inp_cw_arc(0, 1, 2, 0, 0, 100000, 0);
+        run(poll);
+        cpu += cpu_seconds() - c0;
+        int32_t x = 1;
+        get_command_pos(0, 1, &x);
+        if (x != 0) state.SkipWithError("the circle did not close");
+    }
+    report(state, 800000, cpu);
+}
+BENCHMARK(BM_FullCircle)
+    ->ArgNames({"vector", "poll_ms"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Three-axis line of 2,000,000 steps: 2,000,000 + 1,300,000 + 700,000 pulses.
+void BM_Line3(benchmark::State& state) {
+    const bool vector = state.range(0) != 0;
+    const double poll = static_cast<double>(state.range(1)) * 1e-3;
+    double cpu = 0;
+    setup(vector);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rewind();
+        state.ResumeTiming();
+        const double c0 = cpu_seconds();
+        inp_move3(0, 1, 2, 3, 2000000, -1300000, 700000);
+        run(poll);
+        cpu += cpu_seconds() - c0;
+        int32_t z = 0;
+        get_command_pos(0, 3, &z);
+        if (z != 700000) state.SkipWithError("the line did not reach its end");
+    }
+    report(state, 4000000, cpu);
+}
+BENCHMARK(BM_Line3)
+    ->ArgNames({"vector", "poll_ms"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,214 @@
+#include "interp.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace kmc::sim {
+
+namespace {
+constexpr int64_t TWO_32 = int64_t{1} << 32;
+}
+
+void path_weights(bool constant_vector, int axes, const int32_t* ranges, uint64_t* w,
+                  uint64_t* unit) {
+    if (!constant_vector) {
+        w[0] = w[1] = w[2] = 1;
+        *unit = 1;
+        return;
+    }
+    uint64_t r[PATH_MAX_AXES] = {1, 1, 1};
+    for (int i = 0; i < axes; ++i) r[i] = static_cast<uint64_t>(std::max<int32_t>(ranges[i], 1));
+    for (int i = 1; i < axes; ++i)  // lowest first
+        for (int k = i; k > 0 && r[k] < r[k - 1]; --k) std::swap(r[k], r[k - 1]);
+    for (int i = axes; i < PATH_MAX_AXES; ++i) r[i] = r[axes - 1];  // never used
+    uint64_t g = 0;
+    for (int i = 0; i < axes; ++i) g = std::gcd(g, r[i]);
+    for (int i = 0; i < PATH_MAX_AXES; ++i) w[i] = r[i] / g;
+    *unit = w[0];
+}
+
+void PathRun::start(double t, const Path& path, const PathGroup& group, const uint64_t* w,
+                    const Drive& drive, bool stepped, const int32_t* command, const int32_t* actual,
+                    const bool* reversed) {
+    path_ = path;
+    group_ = group;
+    for (int i = 0; i < PATH_MAX_AXES; ++i) w_[i] = w[i];
+    drive_ = drive;
+    stepped_ = stepped;
+    t0_ = t;
+    done_ = 0;
+    for (int i = 0; i < group_.axes; ++i) {
+        cmd_[i] = Count{static_cast<uint32_t>(command[i]), 0};
+        act_[i] = Count{static_cast<uint32_t>(actual[i]), 0};
+        reversed_[i] = reversed[i];
+    }
+    if (stepped_) {
+        end_ = path_.steps() == 0 ? t : INF;
+        end_steps_ = 0;
+        return;
+    }
+    close();
+}
+
+void PathRun::close() {
+    const double e = drive_.end_time();
+    end_ = e < INF ? t0_ + e : INF;
+    end_steps_ = end_ < INF ? path_.steps_within(drive_.end_pulses(), w_) : 0;
+    if (end_ < INF && end_steps_ > path_.steps()) end_steps_ = path_.steps();
+}
+
+int PathRun::index_of(int card_axis) const {
+    for (int i = 0; i < group_.axes; ++i)
+        if (group_.axis[i] == card_axis) return i;
+    return -1;
+}
+
+uint64_t PathRun::steps(double t) const {
+    if (stepped_) return done_;
+    if (t >= end_) return end_steps_;
+    if (t <= t0_) return 0;
+    return path_.steps_within(drive_.pulses(t - t0_), w_);
+}
+
+double PathRun::step_time(uint64_t j) const {
+    if (j == 0) return t0_;
+    if (j > path_.steps()) return INF;
+    if (stepped_) return INF;
+    if (end_ < INF && j > end_steps_) return INF;
+    const double rel = drive_.pulse_time(cost(j));
+    return rel == INF ? INF : std::min(t0_ + rel, end_);
+}
+
+int32_t PathRun::position(int gi, Counter c, double t) const {
+    return position_at_step(gi, c, steps(t));
+}
+
+int32_t PathRun::position_at_step(int gi, Counter c, uint64_t j) const {
+    const Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
+    const auto moved =
+        static_cast<uint32_t>(static_cast<uint64_t>(offset(gi, j) - offset(gi, k.step)));
+    const bool minus = c == Counter::actual && reversed_[gi];
+    return static_cast<int32_t>(minus ? k.base - moved : k.base + moved);
+}
+
+void PathRun::load(int gi, Counter c, double t, int32_t value) {
+    Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
+    k.base = static_cast<uint32_t>(value);
+    k.step = steps(t);
+}
+
+double PathRun::time_until(int gi, Counter c, int32_t value, bool want, uint64_t from,
+                           uint64_t* step) const {
+    (void)want;                          // the first flip of the relation is the one wanted
+    if (value == INT32_MIN) return INF;  // position >= INT32_MIN always holds
+    const Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
+    const int sign = c == Counter::actual && reversed_[gi] ? -1 : 1;
+    const int64_t ob = offset(gi, k.step);
+    // u = sign * (offset - ob) moves the 32-bit counter from k.base. The
+    // comparison flips where the counter passes value - 1 | value or the
+    // wrap INT32_MAX | INT32_MIN: at u = D + n 2^32 and u = E + n 2^32.
+    const int64_t d = static_cast<int64_t>(static_cast<uint32_t>(value) - k.base);
+    const int64_t e = static_cast<int64_t>(static_cast<uint32_t>(INT32_MIN) - k.base);
+    const int64_t lo_off = path_.min_offset(gi), hi_off = path_.max_offset(gi);
+    const int64_t ulo = sign > 0 ? lo_off - ob : ob - hi_off;
+    const int64_t uhi = sign > 0 ? hi_off - ob : ob - lo_off;
+    uint64_t best = path_.steps() + 1;
+    for (int64_t base : {d, e}) {
+        // Boundaries T with ulo < T <= uhi.
+        int64_t n = (ulo - base) / TWO_32 - 1;
+        for (int64_t tb = base + n * TWO_32; tb <= uhi; tb += TWO_32) {
+            if (tb <= ulo) continue;
+            const int64_t thr = sign > 0 ? tb + ob : ob - tb + 1;
+            best = std::min(best, path_.next_cross(gi, from, thr));
+        }
+    }
+    if (best > path_.steps()) return INF;
+    if (step != nullptr) *step = best;
+    return step_time(best);
+}
+
+double PathRun::time_of_move(int gi, int dir, uint64_t from, uint64_t* step) const {
+    const uint64_t j = path_.next_move(gi, from, dir);
+    if (j > path_.steps()) return INF;
+    if (step != nullptr) *step = j;
+    return step_time(j);
+}
+
+void PathRun::dec_stop(double t) {
+    if (!running(t)) return;
+    if (stepped_) {
+        end_ = t;
+        end_steps_ = done_;
+        return;
+    }
+    const double rel = std::max(0.0, t - t0_);
+    drive_.dec_stop(rel);
+    close();
+    if (drive_.end_time() <= rel) end_ = t;
+}
+
+void PathRun::sudden_stop(double t) {
+    if (!running(t)) return;
+    if (stepped_) {
+        end_ = t;
+        end_steps_ = done_;
+        return;
+    }
+    const uint64_t j = steps(t);
+    drive_.sudden_stop(std::max(0.0, t - t0_));
+    end_ = t;
+    end_steps_ = j;
+}
+
+void PathRun::stop_at_step(uint64_t j) {
+    if (stepped_ || j > path_.steps()) return;
+    const double tj = step_time(j);
+    if (!(tj < end_)) return;
+    drive_.stop_at_pulse(cost(j));
+    end_ = tj;
+    end_steps_ = j;
+}
+
+void PathRun::stop_before_step(uint64_t j) {
+    if (j == 0 || j > path_.steps()) return;
+    const double tj = step_time(j);
+    if (!(tj < end_)) return;
+    if (!stepped_) drive_.sudden_stop(std::max(0.0, tj - t0_));
+    end_ = tj;
+    end_steps_ = j - 1;
+}
+
+void PathRun::step_now(double t) {
+    if (!stepped_ || !running(t)) return;
+    if (done_ < path_.steps()) ++done_;
+    if (done_ == path_.steps()) {
+        end_ = t;
+        end_steps_ = done_;
+    }
+}
+
+Kinematics PathRun::at(double t) const {
+    if (stepped_ || !running(t)) return Kinematics{};
+    Kinematics k = drive_.at(std::max(0.0, t - t0_));
+    const double unit = static_cast<double>(w_[0]);
+    k.x /= unit;
+    k.v /= unit;
+    k.a /= unit;
+    return k;
+}
+
+double PathRun::axis_speed(int gi, double t) const {
+    if (stepped_ || !running(t)) return 0;
+    // The axis's pulses over the next few steps, over their time.
+    const uint64_t j0 = steps(t);
+    const uint64_t j1 = std::min<uint64_t>(j0 + 64, path_.steps());
+    if (j1 == j0) return 0;
+    const double t0 = j0 == 0 ? t0_ : step_time(j0);
+    const double t1 = step_time(j1);
+    if (!(t1 > t0) || t1 == INF) return 0;
+    const double dx = static_cast<double>(offset(gi, j1) - offset(gi, j0));
+    return dx / (t1 - t0);
+}
+
+}  // namespace kmc::sim

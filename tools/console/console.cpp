@@ -198,24 +198,22 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
                          ? static_cast<int32_t>(static_cast<uint32_t>(args[card_param].integer))
                          : -1;
     const bool track = card >= 0 && card < MAX_CARDS && ((sim_ != nullptr) || takes_distance(f));
-    std::array<int32_t, 4> before{};
+    std::array<AxisState, 4> before{};
+    unsigned idle = 0;
     if (track) {
         for (int a = 1; a <= AXES; ++a) {
-            AxisState s;
-            if (!read_axis(card, a, s)) continue;
-            before[static_cast<std::size_t>(a - 1)] = s.command_pos;
+            AxisState& s = before[static_cast<std::size_t>(a - 1)];
+            if (!read_axis(card, a, s) || s.driving) continue;
             // A plan belongs to a motion under way; an idle axis has none.
-            if (!s.driving) {
-                plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)].valid =
-                    false;
-            }
+            idle |= 1u << (a - 1);
+            plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)].valid = false;
         }
     }
 
     const int64_t result = f.invoke(entry, args);
 
     if (recorder_) recorder_->sample();
-    if (track && takes_distance(f)) note_motion(f, args, before);
+    if (track) note_motion(f, args, card, before, idle);
 
     std::string text(f.name);
     text += "(";

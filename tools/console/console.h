@@ -86,8 +86,9 @@ private:
     // on, sampling as it goes; on the real clock by sleeping.
     void pass_time(double seconds);
     bool read_axis(int card, int axis, AxisState& s) const;
-    std::array<int32_t, 4> positions(int card) const;
-    void note_motion(const Function& f, const Value* args, const std::array<int32_t, 4>& before);
+    // Plans for the axes that a call set going, from where they stood.
+    void note_motion(const Function& f, const Value* args, int card,
+                     const std::array<AxisState, 4>& before, unsigned idle_before);
     void apply_clock();
 
     std::string unknown_command(std::string_view name) const;

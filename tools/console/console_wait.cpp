@@ -108,17 +108,26 @@ bool Console::read_axis(int card, int axis, AxisState& s) const {
     return true;
 }
 
-void Console::note_motion(const Function& f, const Value* args,
-                          const std::array<int32_t, 4>& before) {
-    const int card = static_cast<int32_t>(static_cast<uint32_t>(args[f.index_of("card")].integer));
-    const std::vector<PlannedAxis> planned = planned_travel(f, args, before);
+void Console::note_motion(const Function& f, const Value* args, int card,
+                          const std::array<AxisState, 4>& before, unsigned idle_before) {
+    std::array<int32_t, 4> from{};
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = before[i].command_pos;
+    std::vector<PlannedAxis> planned;
+    if (takes_distance(f)) planned = planned_travel(f, args, from);
+    // The axes this call set going drive together: a drive, a path, homing.
     unsigned group = 0;
-    for (const PlannedAxis& p : planned) group |= 1u << (p.axis - 1);
-    for (const PlannedAxis& p : planned) {
+    for (int a = 1; a <= AXES; ++a) {
         AxisState s;
-        if (!read_axis(card, p.axis, s) || !s.driving) continue;
-        plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(p.axis - 1)] =
-            Plan{true, before[static_cast<std::size_t>(p.axis - 1)], p.travel, group};
+        if ((idle_before >> (a - 1) & 1) != 0 && read_axis(card, a, s) && s.driving)
+            group |= 1u << (a - 1);
+    }
+    for (int a = 1; a <= AXES; ++a) {
+        if ((group >> (a - 1) & 1) == 0) continue;
+        int64_t travel = -1;
+        for (const PlannedAxis& p : planned)
+            if (p.axis == a) travel = p.travel;
+        plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)] =
+            Plan{true, from[static_cast<std::size_t>(a - 1)], travel, group};
     }
 }
 
@@ -248,7 +257,13 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
     }
     read_group();
     if (options_.terminal && last_draw > 0) std::fprintf(out_, "\r\033[K");
-    std::fprintf(out_, "wait %d %d: done, %" PRId64 " pulses, %s, t %.3f s\n", c, a, done(),
+    // The pulses done only where the call that set the axis going said how
+    // many it asked for; a count of its own would mislead after a homing
+    // run clears the counters.
+    std::string amount;
+    if (travel >= 0)
+        amount = " " + std::to_string(done()) + "/" + std::to_string(travel) + " pulses,";
+    std::fprintf(out_, "wait %d %d: done,%s %s, t %.3f s\n", c, a, amount.c_str(),
                  position_text().c_str(), now());
     return Outcome::Ok;
 }

@@ -2,6 +2,8 @@
 // file, on the simulated card and its manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "functions.h"
 #include "run_console.h"
 #include "xml_check.h"
@@ -174,10 +176,12 @@ TEST(ConsoleSim, WaitMovesTheManualClockUntilTheAxisIsIdle) {
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 10u) << r.out;
     // 10000 pulses, about a second at 10000 pulses/s.
-    EXPECT_EQ(out[6].rfind("wait 0 1: done, 10000 pulses, pos -10000, t 1.", 0), 0u) << out[6];
+    EXPECT_EQ(out[6].rfind("wait 0 1: done, 10000/10000 pulses, pos -10000, t 1.", 0), 0u)
+        << out[6];
     EXPECT_EQ(out[7], "get_command_pos(0, 1) = 0, pos = -10000");
     EXPECT_EQ(out[8], "get_status(0, 1) = 0, status = 0");
-    EXPECT_EQ(out[9].rfind("wait 0 1: done, 0 pulses, pos -10000, t 1.", 0), 0u) << out[9];
+    // Nothing under way: done at once.
+    EXPECT_EQ(out[9].rfind("wait 0 1: done, pos -10000, t 1.", 0), 0u) << out[9];
 }
 
 TEST(ConsoleSim, WaitGivesUpOnADriveThatDoesNotEnd) {
@@ -221,12 +225,6 @@ TEST(ConsoleSim, InputsChangeNowOrLater) {
 namespace kmc::console::test {
 namespace {
 
-bool has_line(const std::string& text, const std::string& line) {
-    for (const std::string& l : lines(text))
-        if (l == line) return true;
-    return false;
-}
-
 // The README's demo on the manual clock: where the axes end, what the
 // outputs show, and the plot it writes.
 TEST(ConsoleDemo, RunsOnTheManualClock) {
@@ -234,21 +232,43 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
     const ConsoleRun r = run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", dir);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const char* line : {
-             "kmc2615_initial() = 1",
-             "get_command_pos(0, 1) = 0, pos = 30000",
-             "get_command_pos(0, 2) = 0, pos = 20000",
-             "get_out(0, 0) = 1",
-             "get_out(0, 3) = 0",
-             "get_out(0, 13) = 1",
-             "card 0 outputs: WR4 0x0011 (bits set: 0 4); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
-             "axis 3 0x0, axis 4 0x0",
-             "card 0 outputs: WR4 0x0001 (bits set: 0); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
-             "axis 3 0x0, axis 4 0x0",
+    const std::string outputs_on =
+        "card 0 outputs: WR4 0x0011 (bits set: 0 4); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
+        "axis 3 0x0, axis 4 0x0";
+    const std::string outputs_after =
+        "card 0 outputs: WR4 0x0001 (bits set: 0); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
+        "axis 3 0x0, axis 4 0x0";
+    // Every step in order: after homing, the trapezoid, the S-curve, the
+    // line back, the circle, the compare-triggered move, the outputs.
+    const std::vector<std::string> steps = {
+        "kmc2615_initial() = 1",
+        "get_home_status(0, 1) = 0, driving = 0, home_state = 0",
+        "get_command_pos(0, 1) = 0, pos = 0",
+        "get_command_pos(0, 1) = 0, pos = 30000",
+        "get_command_pos(0, 2) = 0, pos = 20000",
+        "get_command_pos(0, 1) = 0, pos = 0",
+        "get_command_pos(0, 2) = 0, pos = 0",
+        "get_command_pos(0, 1) = 0, pos = 0",
+        "get_command_pos(0, 2) = 0, pos = 0",
+        "get_command_pos(0, 1) = 0, pos = 30000",
+        "get_command_pos(0, 2) = 0, pos = 10000",
+        outputs_on,
+        "get_out(0, 0) = 1",
+        "get_out(0, 3) = 0",
+        "get_out(0, 13) = 1",
+        outputs_after,
+    };
+    std::vector<std::string> seen;
+    for (const std::string& l : lines(r.out))
+        if (std::find(steps.begin(), steps.end(), l) != steps.end()) seen.push_back(l);
+    EXPECT_EQ(seen, steps) << r.out;
+    for (const char* wait : {
+             "wait 0 1: done, 30000/30000 pulses, pos 30000, t ",
+             "wait 0 2: done, 20000/20000 pulses, pos 20000, t ",
+             "wait 0 1: done, 30000/30000 pulses, pos 1:0 2:0, t ",  // the line
+             "wait 0 1: done, 40000/40000 pulses, pos 1:0 2:0, t ",  // four radii each
          })
-        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
-    EXPECT_NE(r.out.find("wait 0 1: done, 30000 pulses, pos 30000"), std::string::npos);
-    EXPECT_NE(r.out.find("wait 0 2: done, 20000 pulses, pos 20000"), std::string::npos);
+        EXPECT_NE(r.out.find(wait), std::string::npos) << wait << "\n" << r.out;
     EXPECT_NE(r.out.find("plot: wrote " + dir + "/demo.svg (2 moving axes"), std::string::npos)
         << r.out;
 

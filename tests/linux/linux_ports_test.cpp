@@ -12,29 +12,13 @@
 #include "kmc2615.h"
 #include "linux/fake_sysfs.h"
 #include "platform/linux_sysfs.h"
+#include "support/ports.h"
 
 namespace kmc::test {
 namespace {
 
 constexpr uint32_t CARD_ID = 0x261510B5;
-constexpr uint32_t ENABLE = 0x80000000u;
-
-uint32_t config_address(uint32_t bus, uint32_t device, uint32_t function, uint32_t reg) {
-    return ENABLE | bus << 16 | device << 11 | function << 8 | reg;
-}
-
-uint32_t config_read(uint32_t address) {
-    SetPortVal(0xCF8, address, 4);
-    uint32_t value = 0;
-    GetPortVal(0xCFC, &value, 4);
-    return value;
-}
-
-uint32_t port_read(uint16_t port, uint8_t size) {
-    uint32_t value = 0x5A5A5A5A;
-    GetPortVal(port, &value, size);
-    return value;
-}
+constexpr uint32_t ENABLE = PCI_CONFIG_ENABLE;
 
 uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);

@@ -9,6 +9,7 @@
 
 #include "kmc2615.h"
 #include "kmc2615sim.h"
+#include "support/ports.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ struct Snapshot {
     int dropped;
 };
 
-uint32_t config_read(uint32_t bus, uint32_t device, uint32_t function, uint32_t reg) {
-    SetPortVal(0xCF8, 0x80000000u | bus << 16 | device << 11 | function << 8 | reg, 4);
-    uint32_t value = 0;
-    GetPortVal(0xCFC, &value, 4);
-    return value;
-}
+using kmc::test::config_read;
 
 Snapshot snapshot() {
     Snapshot s{};

@@ -10,6 +10,7 @@
 
 #include "kmc2615.h"
 #include "kmc2615sim.h"
+#include "support/ports.h"
 
 // Found by argument-dependent lookup: kmcsim_access is a global C type.
 bool operator==(const kmcsim_access& a, const kmcsim_access& b) {
@@ -26,22 +27,9 @@ namespace {
 
 constexpr uint32_t CARD_ID = 0x261510B5;
 
-uint32_t config_address(uint32_t bus, uint32_t device, uint32_t function, uint32_t reg) {
-    return 0x80000000u | bus << 16 | device << 11 | function << 8 | reg;
-}
-
-uint32_t config_read(uint32_t address) {
-    SetPortVal(0xCF8, address, 4);
-    uint32_t value = 0;
-    GetPortVal(0xCFC, &value, 4);
-    return value;
-}
-
-uint32_t port_read(uint16_t port, uint8_t size) {
-    uint32_t value = 0x5A5A5A5A;
-    GetPortVal(port, &value, size);
-    return value;
-}
+using kmc::test::config_address;
+using kmc::test::config_read;
+using kmc::test::port_read;
 
 std::vector<kmcsim_access> take_trace() {
     std::vector<kmcsim_access> out(1u << 20);

@@ -10,6 +10,7 @@
 
 #include "core/registers.h"
 #include "sim/card.h"
+#include "sim/card_rig.h"
 
 namespace kmc::sim {
 namespace {
@@ -17,57 +18,8 @@ namespace {
 // A card at rest is all zeros: it can sit in a constant-initialised bus.
 constinit Card g_at_rest;
 
-// A card and its clock; axes are numbered 1..4 as in command words.
-class Rig {
+class Rig : public CardRig {
 public:
-    Card card;
-    double t = 0;
-
-    Rig() { card.power_on(); }
-
-    Time now() const {
-        Time ns = 0;
-        EXPECT_TRUE(seconds_to_time(t, ns));
-        return ns;
-    }
-    void w(WrReg r, uint16_t v) { card.write(r.offset, v, now()); }
-    uint16_t r(RrReg reg) { return card.read(reg.offset, now()); }
-    static uint16_t word(int axis, Cmd code) {
-        return static_cast<uint16_t>((axis == 0 ? 0u : 1u << (axis - 1)) << 8 | code);
-    }
-    void cmd(int axis, Cmd code) { w(WR0, word(axis, code)); }
-    void data(int axis, Cmd code, uint32_t v) {
-        w(WR6, static_cast<uint16_t>(v & 0xFFFF));
-        w(WR7, static_cast<uint16_t>(v >> 16));
-        cmd(axis, code);
-    }
-    void param(int axis, Cmd code, uint16_t v) {
-        w(WR6, v);
-        cmd(axis, code);
-    }
-    void mode(int axis, WrReg reg, uint16_t v) {
-        cmd(axis, CMD_SELECT);
-        w(reg, v);
-    }
-    int32_t read32(int axis, Cmd code) {
-        cmd(axis, code);
-        const uint32_t hi = r(RR7);
-        return static_cast<int32_t>(hi << 16 | r(RR6));
-    }
-    uint16_t read16(int axis, Cmd code) {
-        cmd(axis, code);
-        return r(RR6);
-    }
-    int32_t pos(int axis) { return read32(axis, CMD_READ_COMMAND_POS); }
-    bool driving(int axis) { return (r(RR0) & (1u << (axis - 1))) != 0; }
-    uint16_t rr1(int axis) {
-        cmd(axis, CMD_SELECT);
-        return r(RR1);
-    }
-    uint16_t rr2(int axis) {
-        cmd(axis, CMD_SELECT);
-        return r(RR2);
-    }
     void input(int axis, Input in, bool level) {
         card.set_input(axis, static_cast<int>(in), level, now(), now());
     }

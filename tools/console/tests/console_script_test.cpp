@@ -82,7 +82,8 @@ TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
 }
 
 TEST(ConsoleScript, StopsAtItsFirstErrorNamingTheLine) {
-    const std::string dir = temp_dir();
+    const TempDir tmp;
+    const std::string& dir = tmp.path;
     write_file(dir + "/s.kmc",
                "# a script\n"
                "echo one\n"
@@ -96,7 +97,8 @@ TEST(ConsoleScript, StopsAtItsFirstErrorNamingTheLine) {
 }
 
 TEST(ConsoleScript, AScriptRunsOtherScriptsAndQuitEndsAll) {
-    const std::string dir = temp_dir();
+    const TempDir tmp;
+    const std::string& dir = tmp.path;
     write_file(dir + "/inner.kmc", "echo inner\nquit 3\necho not reached\n");
     write_file(dir + "/outer.kmc", "echo outer\nrun inner.kmc\necho not reached either\n");
     const ConsoleRun r = run_console({"--manual", "outer.kmc"}, "", dir);
@@ -228,7 +230,8 @@ namespace {
 // The README's demo on the manual clock: where the axes end, what the
 // outputs show, and the plot it writes.
 TEST(ConsoleDemo, RunsOnTheManualClock) {
-    const std::string dir = temp_dir();
+    const TempDir tmp;
+    const std::string& dir = tmp.path;
     const ConsoleRun r = run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", dir);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.status, 0) << r.out;

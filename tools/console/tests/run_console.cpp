@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,10 +15,13 @@ extern char** environ;
 
 namespace kmc::console::test {
 
-std::string temp_dir() {
-    std::string pattern = "/tmp/kmc2615-console-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
+TempDir::TempDir() : path("/tmp/kmc2615-console-test-XXXXXX") {
+    if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp failed");
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -42,7 +46,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 ConsoleRun run_console(const std::vector<std::string>& args, const std::string& input,
                        const std::string& where) {
-    const std::string dir = where.empty() ? temp_dir() : where;
+    const TempDir scratch;
+    const std::string dir = where.empty() ? scratch.path : where;
     const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
     write_file(in, input);
     std::vector<std::string> argv_s{KMC_CONSOLE};

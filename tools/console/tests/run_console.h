@@ -17,8 +17,15 @@ struct ConsoleRun {
 ConsoleRun run_console(const std::vector<std::string>& args, const std::string& input = "",
                        const std::string& dir = "");
 
-// A fresh temporary folder.
-std::string temp_dir();
+// A fresh temporary folder, removed with everything in it at the end of
+// the scope.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
 
 // Writes `text` to `path`.
 void write_file(const std::string& path, const std::string& text);

@@ -1,0 +1,406 @@
+#include "console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lineinput.h"
+#include "parse.h"
+#include "plan.h"
+#include "plot.h"
+
+namespace kmc::console {
+
+struct Console::Builtin {
+    std::string_view name;
+    std::string_view usage;
+    std::string_view summary;
+    Outcome (Console::*run)(const Words&, std::string&);
+};
+
+const Console::Builtin Console::BUILTINS[] = {
+    {"help", "help [NAME]", "the functions and commands; help NAME tells one", &Console::help},
+    {"wait", "wait CARD AXIS [TIMEOUT]",
+     "until the axis is idle, with a progress bar; TIMEOUT in seconds (600)", &Console::wait},
+    {"sim", "sim WHAT ...", "the simulated card: inputs, clock, state, trace (help sim)",
+     &Console::sim},
+    {"plot", "plot FILE.svg", "XY path and speed curves of what ran since the last plot",
+     &Console::plot},
+    {"echo", "echo TEXT", "print TEXT", nullptr},
+    {"run", "run FILE", "run a script; it stops at its first error", &Console::run},
+    {"quit", "quit [STATUS]", "leave the console (also: exit)", &Console::quit},
+    {"exit", "exit [STATUS]", "leave the console", &Console::quit},
+};
+
+const Console::Builtin* Console::find_builtin(std::string_view name) {
+    for (const Builtin& b : BUILTINS)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+std::vector<std::string> Console::command_names() {
+    std::vector<std::string> names;
+    for (const Function& f : functions()) names.emplace_back(f.name);
+    for (const Builtin& b : BUILTINS) names.emplace_back(b.name);
+    return names;
+}
+
+Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE* err)
+    : lib_(lib), sim_(lib.sim()), options_(options), out_(out), err_(err) {
+    if (sim_) {
+        recorder_ = std::make_unique<Recorder>(*sim_);
+        recorder_->rescan();
+        apply_clock();
+    }
+}
+
+Console::~Console() {
+    if (recorder_) recorder_->stop_sampling();
+}
+
+namespace {
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diag = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diag + static_cast<unsigned long>(a[i - 1] != b[j - 1])});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string show_arg(Type t, const Value& v) {
+    char buf[48];
+    switch (t) {
+    case Type::I32:
+        std::snprintf(buf, sizeof buf, "%" PRId32,
+                      static_cast<int32_t>(static_cast<uint32_t>(v.integer)));
+        break;
+    case Type::U32:
+    case Type::U16:
+        std::snprintf(buf, sizeof buf, "0x%" PRIX64, v.integer);
+        break;
+    case Type::U8:
+        std::snprintf(buf, sizeof buf, "%" PRId64, v.integer);
+        break;
+    case Type::F64:
+        std::snprintf(buf, sizeof buf, "%.9g", v.real);
+        break;
+    case Type::OutI32:
+        std::snprintf(buf, sizeof buf, "%" PRId32, v.out_i32);
+        break;
+    case Type::OutU32:
+        std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v.out_u32);
+        break;
+    }
+    return buf;
+}
+
+// "card axis -> pos" for the help listing.
+std::string signature(const Function& f) {
+    std::string in, out;
+    for (std::size_t i = 0; i < f.arity; ++i) {
+        std::string& s = is_output(f.types[i]) ? out : in;
+        s += (s.empty() ? "" : " ") + std::string(f.params[i]);
+    }
+    std::string text(f.name);
+    if (!in.empty()) text += " " + in;
+    if (!out.empty()) text += " -> " + out;
+    return text;
+}
+
+std::string input_names(const Function& f) {
+    std::string s;
+    for (std::size_t i = 0; i < f.arity; ++i)
+        if (!is_output(f.types[i])) s += (s.empty() ? "" : " ") + std::string(f.params[i]);
+    return s;
+}
+
+void listing_line(std::FILE* out, const std::string& left, std::string_view summary) {
+    constexpr int COLUMN = 58;
+    if (left.size() + 2 < COLUMN) {
+        std::fprintf(out, "  %-*s %.*s\n", COLUMN - 2, left.c_str(),
+                     static_cast<int>(summary.size()), summary.data());
+    } else {
+        std::fprintf(out, "  %s\n  %*s %.*s\n", left.c_str(), COLUMN - 2, "",
+                     static_cast<int>(summary.size()), summary.data());
+    }
+}
+
+}  // namespace
+
+std::string Console::unknown_command(std::string_view name) const {
+    std::string best;
+    std::size_t best_d = 3;
+    for (const std::string& c : command_names()) {
+        const std::size_t d = edit_distance(name, c);
+        if (d < best_d) best_d = d, best = c;
+    }
+    std::string e = "unknown command '" + std::string(name) + "'";
+    if (!best.empty()) e += "; did you mean " + best + "?";
+    return e + " (help lists the commands)";
+}
+
+Console::Outcome Console::execute(std::string_view line, std::string& error) {
+    const Words w = split_words(line);
+    if (w.empty()) return Outcome::Ok;
+    if (w[0] == "echo") {
+        // The rest of the line as it stands, from the first word after echo.
+        const std::size_t at = line.find("echo") + 4;
+        std::string_view rest = line.substr(at);
+        const std::size_t first = rest.find_first_not_of(" \t");
+        rest = first == std::string_view::npos ? std::string_view{} : rest.substr(first);
+        while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.remove_suffix(1);
+        return echo(rest);
+    }
+    if (const Function* f = find_function(w[0])) return call(*f, w, error);
+    if (const Builtin* b = find_builtin(w[0])) return (this->*b->run)(w, error);
+    error = unknown_command(w[0]);
+    return Outcome::Error;
+}
+
+Console::Outcome Console::call(const Function& f, const Words& w, std::string& error) {
+    const std::size_t want = f.inputs(), got = w.size() - 1;
+    if (got != want) {
+        error = std::string(f.name) + ": expects " + std::to_string(want) +
+                (want == 1 ? " argument" : " arguments") +
+                (want != 0u ? " (" + input_names(f) + ")" : "") + ", got " + std::to_string(got);
+        return Outcome::Error;
+    }
+    Value args[MAX_PARAMS];
+    for (std::size_t i = 0, k = 1; i < f.arity; ++i) {
+        if (is_output(f.types[i])) continue;
+        if (auto e = parse_value(w[k++], f.types[i], args[i])) {
+            error = std::string(f.name) + ": " + std::string(f.params[i]) + ": " + *e;
+            return Outcome::Error;
+        }
+    }
+    void* entry = lib_.entry(f);
+    if (!entry) {
+        error = std::string(f.name) + ": not exported by " + lib_.file();
+        return Outcome::Error;
+    }
+
+    // Where the axes of the card stand before the call, for wait's progress.
+    const int card_param = f.index_of("card");
+    const int card = card_param >= 0
+                         ? static_cast<int32_t>(static_cast<uint32_t>(args[card_param].integer))
+                         : -1;
+    const bool track = card >= 0 && card < MAX_CARDS && ((sim_ != nullptr) || takes_distance(f));
+    std::array<AxisState, 4> before{};
+    unsigned idle = 0;
+    if (track) {
+        for (int a = 1; a <= AXES; ++a) {
+            AxisState& s = before[static_cast<std::size_t>(a - 1)];
+            if (!read_axis(card, a, s) || s.driving) continue;
+            // A plan belongs to a motion under way; an idle axis has none.
+            idle |= 1u << (a - 1);
+            plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)].valid = false;
+        }
+    }
+
+    const int64_t result = f.invoke(entry, args);
+
+    if (recorder_) recorder_->sample();
+    if (track) note_motion(f, args, card, before, idle);
+
+    std::string text(f.name);
+    text += "(";
+    bool first = true;
+    for (std::size_t i = 0; i < f.arity; ++i) {
+        if (is_output(f.types[i])) continue;
+        text += (first ? "" : ", ") + show_arg(f.types[i], args[i]);
+        first = false;
+    }
+    text += ") = " + std::to_string(result);
+    // A result through a pointer is delivered only by a call that succeeded.
+    if (f.returns_bool || result == 0) {
+        for (std::size_t i = 0; i < f.arity; ++i) {
+            if (is_output(f.types[i]))
+                text += ", " + std::string(f.params[i]) + " = " + show_arg(f.types[i], args[i]);
+        }
+    }
+    std::fprintf(out_, "%s\n", text.c_str());
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::help(const Words& w, std::string& error) {
+    if (w.size() > 2) {
+        error = "help: expects at most 1 argument (NAME), got " + std::to_string(w.size() - 1);
+        return Outcome::Error;
+    }
+    if (w.size() == 2) {
+        if (w[1] == "sim") {
+            Words sub{"sim", "help"};
+            return sim(sub, error);
+        }
+        if (const Function* f = find_function(w[1])) {
+            std::fprintf(out_, "%s\n  %.*s (%.*s)\n", signature(*f).c_str(),
+                         static_cast<int>(f->summary.size()), f->summary.data(),
+                         static_cast<int>(f->family.size()), f->family.data());
+            for (std::size_t i = 0; i < f->arity; ++i) {
+                std::fprintf(out_, "  %-16.*s %s\n", static_cast<int>(f->params[i].size()),
+                             f->params[i].data(), type_name(f->types[i]));
+            }
+            std::fprintf(out_, "  returns %s\n",
+                         f->returns_bool ? "a one-byte boolean" : "an int32 result");
+            return Outcome::Ok;
+        }
+        if (const Builtin* b = find_builtin(w[1])) {
+            listing_line(out_, std::string(b->usage), b->summary);
+            return Outcome::Ok;
+        }
+        error = "help: " + unknown_command(w[1]);
+        return Outcome::Error;
+    }
+    std::fprintf(out_,
+                 "Call a function by name with its arguments: pmove 0 1 1000 (or pmove(0, 1, "
+                 "1000)).\nResults delivered through pointers are printed, not typed "
+                 "(shown after ->).\n");
+    std::string_view family;
+    for (const Function& f : functions()) {
+        if (f.family != family) {
+            family = f.family;
+            std::fprintf(out_, "\n%.*s\n", static_cast<int>(family.size()), family.data());
+        }
+        listing_line(out_, signature(f), f.summary);
+    }
+    std::fprintf(out_, "\nConsole commands\n");
+    for (const Builtin& b : BUILTINS) listing_line(out_, std::string(b.usage), b.summary);
+    std::fprintf(out_,
+                 "\nNumbers: decimal or 0x hexadecimal; seconds as decimals. "
+                 "# starts a comment.\n");
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::echo(std::string_view rest) {
+    std::fprintf(out_, "%.*s\n", static_cast<int>(rest.size()), rest.data());
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::quit(const Words& w, std::string& error) {
+    if (w.size() > 2) {
+        error = std::string(w[0]) + ": expects at most 1 argument (STATUS), got " +
+                std::to_string(w.size() - 1);
+        return Outcome::Error;
+    }
+    int64_t status = 0;
+    if (w.size() == 2) {
+        if (auto e = parse_int(w[1], 0, 255, status)) {
+            error = std::string(w[0]) + ": STATUS: " + *e;
+            return Outcome::Error;
+        }
+    }
+    exit_code_ = static_cast<int>(status);
+    status_given_ = w.size() == 2;
+    quitting_ = true;
+    return Outcome::Quit;
+}
+
+Console::Outcome Console::run(const Words& w, std::string& error) {
+    if (w.size() != 2) {
+        error = "run: expects 1 argument (FILE), got " + std::to_string(w.size() - 1);
+        return Outcome::Error;
+    }
+    std::ifstream probe{std::string(w[1])};
+    if (!probe) {
+        error = "run: cannot open script '" + std::string(w[1]) + "': " + std::strerror(errno);
+        return Outcome::Error;
+    }
+    probe.close();
+    if (script_depth_ >= 8) {
+        error = "run: scripts nested too deeply";
+        return Outcome::Error;
+    }
+    const int rc = run_script(std::string(w[1]));
+    if (quitting_) return Outcome::Quit;
+    if (rc == 0) return Outcome::Ok;
+    error = "run: script '" + std::string(w[1]) + "' failed";
+    return Outcome::Error;
+}
+
+int Console::run_script(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(err_, "error: cannot open script '%s': %s\n", path.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    ++script_depth_;
+    std::string line;
+    int number = 0;
+    int rc = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string error;
+        const Outcome o = execute(line, error);
+        if (o == Outcome::Error) {
+            std::fprintf(err_, "%s:%d: error: %s\n", path.c_str(), number, error.c_str());
+            rc = 1;
+            break;
+        }
+        if (o == Outcome::Quit) {
+            rc = exit_code_;
+            break;
+        }
+    }
+    --script_depth_;
+    std::fflush(out_);
+    return rc;
+}
+
+int Console::run_session(LineInput& input, const char* prompt) {
+    while (const auto line = input.read(prompt)) {
+        std::string error;
+        const Outcome o = execute(*line, error);
+        std::fflush(out_);
+        if (o == Outcome::Error) {
+            failed_ = true;
+            std::fprintf(err_, "error: %s\n", error.c_str());
+            std::fflush(err_);
+        }
+        if (o == Outcome::Quit) break;
+    }
+    if (status_given_) return exit_code_;
+    return failed_ ? 1 : 0;
+}
+
+Console::Outcome Console::plot(const Words& w, std::string& error) {
+    if (w.size() != 2) {
+        error = "plot: expects 1 argument (FILE.svg), got " + std::to_string(w.size() - 1);
+        return Outcome::Error;
+    }
+    if (!recorder_) {
+        error = "plot: needs the simulated card (the console runs on a real card)";
+        return Outcome::Error;
+    }
+    const std::string path(w[1]);
+    const Series series = recorder_->take();
+    PlotSummary summary;
+    const std::string svg = plot_svg(series, summary);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file || !file.write(svg.data(), static_cast<std::streamsize>(svg.size()))) {
+        error = "plot: cannot write '" + path + "': " + std::strerror(errno);
+        return Outcome::Error;
+    }
+    file.close();
+    std::error_code ec;
+    const auto where = std::filesystem::absolute(path, ec);
+    std::fprintf(out_, "plot: wrote %s (%d moving %s, t %.3f s to %.3f s)\n",
+                 ec ? path.c_str() : where.c_str(), summary.moving_axes,
+                 summary.moving_axes == 1 ? "axis" : "axes", summary.start, summary.end);
+    return Outcome::Ok;
+}
+
+}  // namespace kmc::console

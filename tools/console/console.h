@@ -1,0 +1,119 @@
+// The console session: one line at a time, a call of an exported function
+// by name or one of the built-in commands.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "functions.h"
+#include "library.h"
+#include "recorder.h"
+
+namespace kmc::console {
+
+struct Options {
+    bool manual_clock = false;  // the simulator's clock moves only when the console moves it
+    double rate = 1.0;          // real clock: virtual seconds per machine second
+    bool terminal = false;      // output is a terminal: progress bars are drawn
+};
+
+class Console {
+public:
+    Console(Library& lib, const Options& options, std::FILE* out, std::FILE* err);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    enum class Outcome { Ok, Error, Quit };
+
+    // Runs one line; on Error `error` holds a one-line reason.
+    Outcome execute(std::string_view line, std::string& error);
+
+    // Runs a script file: stops at its first error, naming file and line.
+    // Returns the exit status: 0, or 1 after an error.
+    int run_script(const std::string& path);
+
+    // Every command name, for completion.
+    static std::vector<std::string> command_names();
+
+    // Runs lines from `input` until its end or quit; an error is reported
+    // and the session goes on. Returns the exit status: quit's, else 1 when
+    // a command failed, else 0.
+    int run_session(class LineInput& input, const char* prompt);
+
+private:
+    using Words = std::vector<std::string_view>;
+    struct Builtin;
+    static const Builtin BUILTINS[];
+    static const Builtin* find_builtin(std::string_view name);
+
+    // The commands.
+    Outcome call(const Function& f, const Words& w, std::string& error);
+    Outcome help(const Words& w, std::string& error);
+    Outcome echo(std::string_view rest);
+    Outcome quit(const Words& w, std::string& error);
+    Outcome run(const Words& w, std::string& error);
+    Outcome wait(const Words& w, std::string& error);
+    Outcome plot(const Words& w, std::string& error);
+    Outcome sim(const Words& w, std::string& error);
+
+    // sim subcommands (console_sim.cpp); their words start after "sim".
+    struct SimCommand;
+    static const SimCommand SIM_COMMANDS[];
+    Outcome sim_help(const Words& w, std::string& error);
+    Outcome sim_time(const Words& w, std::string& error);
+    Outcome sim_advance(const Words& w, std::string& error);
+    Outcome sim_run(const Words& w, std::string& error);
+    Outcome sim_manual(const Words& w, std::string& error);
+    Outcome sim_input(const Words& w, std::string& error);
+    Outcome sim_encoder(const Words& w, std::string& error);
+    Outcome sim_handwheel(const Words& w, std::string& error);
+    Outcome sim_step(const Words& w, std::string& error);
+    Outcome sim_axis(const Words& w, std::string& error);
+    Outcome sim_outputs(const Words& w, std::string& error);
+    Outcome sim_trace(const Words& w, std::string& error);
+    Outcome sim_sample(const Words& w, std::string& error);
+    Outcome sim_reset(const Words& w, std::string& error);
+    Outcome sim_card(const Words& w, std::string& error);
+
+    // Clock and motion (console_wait.cpp).
+    double now() const;
+    // Lets `seconds` of virtual time pass: on the manual clock by moving it
+    // on, sampling as it goes; on the real clock by sleeping.
+    void pass_time(double seconds);
+    bool read_axis(int card, int axis, AxisState& s) const;
+    // Plans for the axes that a call set going, from where they stood.
+    void note_motion(const Function& f, const Value* args, int card,
+                     const std::array<AxisState, 4>& before, unsigned idle_before);
+    void apply_clock();
+
+    std::string unknown_command(std::string_view name) const;
+
+    Library& lib_;
+    const SimApi* sim_;
+    Options options_;
+    std::FILE* out_;
+    std::FILE* err_;
+    std::unique_ptr<Recorder> recorder_;
+    double sample_period_ = 0.001;  // virtual seconds between samples on the manual clock
+    int exit_code_ = 0;
+    bool quitting_ = false;
+    bool status_given_ = false;
+    bool failed_ = false;
+    int script_depth_ = 0;
+
+    // What the last call that started a motion said about each axis.
+    struct Plan {
+        bool valid = false;
+        int32_t start = 0;
+        int64_t travel = -1;
+        unsigned group = 0;  // axes of the same call, bit axis-1
+    };
+    std::array<std::array<Plan, 4>, MAX_CARDS> plans_{};
+};
+
+}  // namespace kmc::console

@@ -1,0 +1,399 @@
+// The `sim` commands: the simulated card's inputs, clock, state and port
+// trace.
+#include <cinttypes>
+#include <string>
+
+#include "console.h"
+#include "parse.h"
+
+namespace kmc::console {
+
+struct Console::SimCommand {
+    std::string_view name;
+    std::string_view usage;
+    std::string_view summary;
+    std::size_t min_args, max_args;
+    Outcome (Console::*run)(const Words&, std::string&);
+};
+
+const Console::SimCommand Console::SIM_COMMANDS[] = {
+    {"help", "sim help", "these commands", 0, 0, &Console::sim_help},
+    {"time", "sim time", "the virtual time and the clock", 0, 0, &Console::sim_time},
+    {"advance", "sim advance SECONDS",
+     "let virtual time pass (the manual clock moves on; the real one is waited for)", 1, 1,
+     &Console::sim_advance},
+    {"run", "sim run [RATE]", "virtual time follows the machine's clock, RATE times as fast", 0, 1,
+     &Console::sim_run},
+    {"manual", "sim manual", "virtual time moves only with sim advance and wait", 0, 0,
+     &Console::sim_manual},
+    {"input", "sim input CARD AXIS INPUT LEVEL [at TIME | after SECONDS]",
+     "set an input's raw level, now or later (the inputs are listed below)", 4, 6,
+     &Console::sim_input},
+    {"encoder", "sim encoder CARD AXIS VALUE", "drive the actual position directly", 3, 3,
+     &Console::sim_encoder},
+    {"handwheel", "sim handwheel CARD AXIS COUNTS", "turn the manual pulse generator", 3, 3,
+     &Console::sim_handwheel},
+    {"step", "sim step CARD", "one rising edge of the external step signal", 1, 1,
+     &Console::sim_step},
+    {"axis", "sim axis CARD AXIS", "the axis as the card holds it: positions, speed, RR1, RR2", 2,
+     2, &Console::sim_axis},
+    {"outputs", "sim outputs CARD", "the levels of the card's output lines", 1, 1,
+     &Console::sim_outputs},
+    {"trace", "sim trace on|off|dump", "record port accesses; dump prints and empties the record",
+     1, 1, &Console::sim_trace},
+    {"sample", "sim sample SECONDS", "virtual time between the samples of plot (0.001)", 1, 1,
+     &Console::sim_sample},
+    {"reset", "sim reset", "an empty bus on the manual clock at 0 (then sim card)", 0, 0,
+     &Console::sim_reset},
+    {"card", "sim card BUS DEVICE FUNCTION BAR3", "add a card to the bus", 4, 4,
+     &Console::sim_card},
+};
+
+namespace {
+
+struct InputName {
+    std::string_view name;
+    int input;
+};
+
+constexpr InputName INPUTS[] = {
+    {"lmt+", KMCSIM_IN_LMT_PLUS}, {"lmt-", KMCSIM_IN_LMT_MINUS}, {"stop0", KMCSIM_IN_STOP0},
+    {"stop1", KMCSIM_IN_STOP1},   {"stop2", KMCSIM_IN_STOP2},    {"alarm", KMCSIM_IN_ALARM},
+    {"inpos", KMCSIM_IN_INPOS},   {"trig", KMCSIM_IN_TRIG},      {"in3", KMCSIM_IN_IN3},
+    {"in4", KMCSIM_IN_IN4},       {"in5", KMCSIM_IN_IN5},        {"in6", KMCSIM_IN_IN6},
+    {"emg", KMCSIM_IN_EMG},
+};
+
+// What the bits of RR1 and RR2 say, for `sim axis`.
+constexpr const char* RR1_BITS[16] = {
+    "position >= COMP1", "position < COMP2",    "accelerating",          "constant speed",
+    "decelerating",      "acceleration rising", "acceleration constant", "acceleration falling",
+    "ended on STOP0",    "ended on STOP1",      "ended on STOP2",        "ended on a stop command",
+    "ended on LMT+",     "ended on LMT-",       "ended on ALARM",        "ended on EMG",
+};
+constexpr const char* RR2_FLAGS[8] = {
+    "at the + soft limit",       "at the - soft limit", nullptr, nullptr, nullptr, nullptr, nullptr,
+    "homing stopped on a limit",
+};
+
+std::string bit_list(int32_t value, const char* const* names, int count) {
+    std::string s;
+    for (int b = 0; b < count; ++b) {
+        if (((value >> b & 1) != 0) && names[b])
+            s += (s.empty() ? "" : ", ") + std::string(names[b]);
+    }
+    return s;
+}
+
+bool int_word(std::string_view cmd, std::string_view what, std::string_view word, int64_t min,
+              int64_t max, int64_t& out, std::string& error) {
+    if (auto e = parse_int(word, min, max, out)) {
+        error = std::string(cmd) + ": " + std::string(what) + ": " + *e;
+        return false;
+    }
+    return true;
+}
+
+bool real_word(std::string_view cmd, std::string_view what, std::string_view word, double min,
+               double& out, std::string& error) {
+    if (auto e = parse_real(word, out)) {
+        error = std::string(cmd) + ": " + std::string(what) + ": " + *e;
+        return false;
+    }
+    if (!(out >= min)) {
+        error = std::string(cmd) + ": " + std::string(what) + ": '" + std::string(word) +
+                "' is below " + std::to_string(min);
+        return false;
+    }
+    return true;
+}
+
+// The card and axis words of a sim command, checked against the bus.
+bool card_axis(const SimApi& sim, std::string_view cmd, const std::vector<std::string_view>& w,
+               std::size_t at, bool with_axis, int& card, int& axis, std::string& error) {
+    int64_t c = 0, a = 1;
+    if (!int_word(cmd, "CARD", w[at], 0, MAX_CARDS - 1, c, error)) return false;
+    if (with_axis && !int_word(cmd, "AXIS", w[at + 1], 1, AXES, a, error)) return false;
+    kmcsim_axis probe{};
+    if (sim.get_axis(static_cast<int>(c), 1, &probe) != 0) {
+        error =
+            std::string(cmd) + ": there is no card " + std::to_string(c) + " on the simulated bus";
+        return false;
+    }
+    card = static_cast<int>(c);
+    axis = static_cast<int>(a);
+    return true;
+}
+
+}  // namespace
+
+Console::Outcome Console::sim(const Words& w, std::string& error) {
+    if (!sim_) {
+        error = "sim: needs the simulated card (the console runs on a real card)";
+        return Outcome::Error;
+    }
+    if (w.size() < 2) {
+        error = "sim: expects a command (sim help lists them)";
+        return Outcome::Error;
+    }
+    for (const SimCommand& c : SIM_COMMANDS) {
+        if (c.name != w[1]) continue;
+        const Words rest(w.begin() + 1, w.end());
+        const std::size_t got = rest.size() - 1;
+        if (got < c.min_args || got > c.max_args) {
+            error = "sim " + std::string(c.name) + ": expects " +
+                    (c.min_args == c.max_args
+                         ? std::to_string(c.min_args)
+                         : std::to_string(c.min_args) + " to " + std::to_string(c.max_args)) +
+                    " arguments (" + std::string(c.usage) + "), got " + std::to_string(got);
+            return Outcome::Error;
+        }
+        return (this->*c.run)(rest, error);
+    }
+    error = "sim: unknown command '" + std::string(w[1]) + "' (sim help lists them)";
+    return Outcome::Error;
+}
+
+Console::Outcome Console::sim_help(const Words&, std::string&) {
+    std::fprintf(out_, "Commands of the simulated card\n");
+    for (const SimCommand& c : SIM_COMMANDS) {
+        std::fprintf(out_, "  %-58.*s %.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
+                     static_cast<int>(c.summary.size()), c.summary.data());
+    }
+    std::fprintf(out_, "Inputs:");
+    for (const InputName& i : INPUTS)
+        std::fprintf(out_, " %.*s", static_cast<int>(i.name.size()), i.name.data());
+    std::fprintf(out_, " (emg is one per card); LEVEL 0/low or 1/high\n");
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_time(const Words&, std::string&) {
+    if (options_.manual_clock) {
+        std::fprintf(out_, "t = %.6f s (manual clock)\n", now());
+    } else {
+        std::fprintf(out_, "t = %.6f s (real clock, rate %g)\n", now(), options_.rate);
+    }
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_advance(const Words& w, std::string& error) {
+    double seconds = 0;
+    if (!real_word("sim advance", "SECONDS", w[1], 0.0, seconds, error)) return Outcome::Error;
+    pass_time(seconds);
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_run(const Words& w, std::string& error) {
+    double rate = 1.0;
+    if (w.size() == 2 && !real_word("sim run", "RATE", w[1], 1e-6, rate, error))
+        return Outcome::Error;
+    options_.manual_clock = false;
+    options_.rate = rate;
+    apply_clock();
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_manual(const Words&, std::string&) {
+    options_.manual_clock = true;
+    apply_clock();
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_input(const Words& w, std::string& error) {
+    int card = 0, axis = 0;
+    if (!card_axis(*sim_, "sim input", w, 1, true, card, axis, error)) return Outcome::Error;
+    const InputName* input = nullptr;
+    for (const InputName& i : INPUTS)
+        if (i.name == w[3]) input = &i;
+    if (!input) {
+        error = "sim input: INPUT: unknown input '" + std::string(w[3]) + "' (sim help lists them)";
+        return Outcome::Error;
+    }
+    int64_t level = 0;
+    if (w[4] == "high") {
+        level = 1;
+    } else if (w[4] != "low" && !int_word("sim input", "LEVEL", w[4], 0, 1, level, error)) {
+        return Outcome::Error;
+    }
+    if (w.size() == 5) {
+        sim_->set_input(card, axis, input->input, static_cast<int>(level));
+        if (recorder_) recorder_->sample();
+        return Outcome::Ok;
+    }
+    if (w.size() != 7 || (w[5] != "at" && w[5] != "after")) {
+        error = "sim input: expects 'at TIME' or 'after SECONDS' after the level";
+        return Outcome::Error;
+    }
+    double t = 0;
+    if (!real_word("sim input", w[5] == "at" ? "TIME" : "SECONDS", w[6], 0.0, t, error))
+        return Outcome::Error;
+    if (w[5] == "after") t += now();
+    if (sim_->set_input_at(card, axis, input->input, static_cast<int>(level), t) != 0) {
+        error = "sim input: the time " + std::to_string(t) + " s has passed (now " +
+                std::to_string(now()) + " s)";
+        return Outcome::Error;
+    }
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_encoder(const Words& w, std::string& error) {
+    int card = 0, axis = 0;
+    Value v;
+    if (!card_axis(*sim_, "sim encoder", w, 1, true, card, axis, error)) return Outcome::Error;
+    if (auto e = parse_value(w[3], Type::I32, v)) {
+        error = "sim encoder: VALUE: " + *e;
+        return Outcome::Error;
+    }
+    sim_->set_actual_pos(card, axis, static_cast<int32_t>(static_cast<uint32_t>(v.integer)));
+    if (recorder_) recorder_->sample();
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_handwheel(const Words& w, std::string& error) {
+    int card = 0, axis = 0;
+    int64_t counts = 0;
+    if (!card_axis(*sim_, "sim handwheel", w, 1, true, card, axis, error) ||
+        !int_word("sim handwheel", "COUNTS", w[3], INT32_MIN, INT32_MAX, counts, error))
+        return Outcome::Error;
+    sim_->handwheel(card, axis, static_cast<int>(counts));
+    if (recorder_) recorder_->sample();
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_step(const Words& w, std::string& error) {
+    int card = 0, axis = 0;
+    if (!card_axis(*sim_, "sim step", w, 1, false, card, axis, error)) return Outcome::Error;
+    sim_->step_signal(card);
+    if (recorder_) recorder_->sample();
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_axis(const Words& w, std::string& error) {
+    int card = 0, axis = 0;
+    if (!card_axis(*sim_, "sim axis", w, 1, true, card, axis, error)) return Outcome::Error;
+    kmcsim_axis a{};
+    sim_->get_axis(card, axis, &a);
+    std::fprintf(
+        out_, "card %d axis %d: command %" PRId32 ", actual %" PRId32 ", speed %.6g p/s, %s\n",
+        card, axis, a.command_pos, a.actual_pos, a.speed, a.driving != 0 ? "driving" : "idle");
+    const std::string rr1 = bit_list(a.rr1, RR1_BITS, 16);
+    std::fprintf(out_, "  RR1 0x%04" PRIX32 "%s%s\n", static_cast<uint32_t>(a.rr1) & 0xFFFF,
+                 rr1.empty() ? "" : ": ", rr1.c_str());
+    const std::string rr2 = bit_list(a.rr2, RR2_FLAGS, 8);
+    std::fprintf(
+        out_, "  RR2 0x%04" PRIX32 ": levels LMT- %d, LMT+ %d, ALARM %d, EMG %d, INPOS %d%s%s\n",
+        static_cast<uint32_t>(a.rr2) & 0xFFFF, a.rr2 >> 2 & 1, a.rr2 >> 3 & 1, a.rr2 >> 4 & 1,
+        a.rr2 >> 5 & 1, a.rr2 >> 6 & 1, rr2.empty() ? "" : "; ", rr2.c_str());
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_outputs(const Words& w, std::string& error) {
+    int card = 0, axis = 0;
+    if (!card_axis(*sim_, "sim outputs", w, 1, false, card, axis, error)) return Outcome::Error;
+    int32_t wr4 = 0, axis_bits = 0;
+    sim_->get_outputs(card, &wr4, &axis_bits);
+    std::string on;
+    for (int b = 0; b < 16; ++b)
+        if ((wr4 >> b & 1) != 0) on += " " + std::to_string(b);
+    std::string axes;
+    for (int a = 0; a < AXES; ++a) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%saxis %d 0x%X", a != 0 ? ", " : "", a + 1,
+                      static_cast<unsigned>(axis_bits) >> (4 * a) & 0xF);
+        axes += buf;
+    }
+    std::fprintf(out_, "card %d outputs: WR4 0x%04" PRIX32 " (bits set:%s); WR3 bits 8-11: %s\n",
+                 card, static_cast<uint32_t>(wr4) & 0xFFFF, on.empty() ? " none" : on.c_str(),
+                 axes.c_str());
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
+    if (w[1] == "on" || w[1] == "off") {
+        sim_->trace_enable(w[1] == "on" ? 1 : 0);
+        return Outcome::Ok;
+    }
+    if (w[1] != "dump") {
+        error = "sim trace: expects on, off or dump, got '" + std::string(w[1]) + "'";
+        return Outcome::Error;
+    }
+    // Card windows by the bases the library found.
+    uint32_t bases[MAX_CARDS] = {};
+    int windows = 0;
+    if (auto get_address = KMC_LIB(lib_, get_address)) {
+        for (int c = 0; c < MAX_CARDS; ++c) {
+            int32_t base = 0;
+            get_address(c, &base);
+            bases[c] = static_cast<uint32_t>(base);
+            windows += static_cast<int>(base != 0);
+        }
+    }
+    std::vector<kmcsim_access> chunk(4096);
+    long total = 0;
+    for (;;) {
+        const int n = sim_->trace_read(chunk.data(), static_cast<int>(chunk.size()));
+        if (n <= 0) break;
+        for (int i = 0; i < n; ++i) {
+            const kmcsim_access& a = chunk[static_cast<std::size_t>(i)];
+            int card = -1;
+            for (int c = 0; c < MAX_CARDS && card < 0; ++c)
+                if ((bases[c] != 0u) && a.port >= bases[c] && a.port < bases[c] + 16) card = c;
+            const char* arrow = a.write != 0u ? "<-" : "->";
+            if (card >= 0 && a.width == 2 && (a.port - bases[card]) % 2 == 0) {
+                const unsigned reg = (a.port - bases[card]) / 2;
+                std::string where = windows > 1 ? "card " + std::to_string(card) + " " : "";
+                std::fprintf(out_, "%12.6f  %s%s%u %s 0x%04" PRIX32 "\n", a.time, where.c_str(),
+                             a.write != 0u ? "WR" : "RR", reg, arrow, a.value & 0xFFFF);
+            } else {
+                std::fprintf(out_, "%12.6f  port 0x%04X %s 0x%0*" PRIX32 " (%u-bit)\n", a.time,
+                             a.port, arrow, a.width * 2, a.value, a.width * 8u);
+            }
+        }
+        total += n;
+    }
+    const int dropped = sim_->trace_dropped();
+    std::fprintf(out_, "trace: %ld accesses", total);
+    if (dropped > 0) std::fprintf(out_, ", %d more not recorded (the record was full)", dropped);
+    std::fprintf(out_, "\n");
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_sample(const Words& w, std::string& error) {
+    double t = 0;
+    if (!real_word("sim sample", "SECONDS", w[1], 1e-6, t, error)) return Outcome::Error;
+    sample_period_ = t;
+    apply_clock();
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_reset(const Words&, std::string&) {
+    sim_->reset();
+    options_.manual_clock = true;
+    recorder_->rescan();
+    apply_clock();
+    plans_ = {};
+    return Outcome::Ok;
+}
+
+Console::Outcome Console::sim_card(const Words& w, std::string& error) {
+    int64_t bus = 0, device = 0, function = 0, bar3 = 0;
+    if (!int_word("sim card", "BUS", w[1], 0, 255, bus, error) ||
+        !int_word("sim card", "DEVICE", w[2], 0, 31, device, error) ||
+        !int_word("sim card", "FUNCTION", w[3], 0, 7, function, error) ||
+        !int_word("sim card", "BAR3", w[4], 0, 0xFFFFFFFF, bar3, error))
+        return Outcome::Error;
+    const int n = sim_->add_card(static_cast<int>(bus), static_cast<int>(device),
+                                 static_cast<int>(function), static_cast<uint32_t>(bar3));
+    if (n < 0) {
+        error = "sim card: the bus refused the card (place taken or out of range)";
+        return Outcome::Error;
+    }
+    recorder_->rescan();
+    std::fprintf(out_,
+                 "sim card %d: bus %" PRId64 " device %" PRId64 " function %" PRId64
+                 ", base 0x%04" PRIX64 "\n",
+                 n, bus, device, function, bar3 & 0xFFFFFFFC);
+    return Outcome::Ok;
+}
+
+}  // namespace kmc::console

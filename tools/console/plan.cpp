@@ -1,0 +1,101 @@
+#include "plan.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+namespace kmc::console {
+namespace {
+
+int32_t as_i32(const Value& v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v.integer));
+}
+
+// The distance argument that belongs to an axis argument, or "".
+std::string distance_of(std::string_view axis_param, const Function& f) {
+    if (axis_param == "axis") return f.index_of("pulses") >= 0 ? "pulses" : "target";
+    if (axis_param == "trigger_axis") return "trigger_pulses";
+    if (axis_param.starts_with("action_axis")) return "pulses" + std::string(axis_param.substr(11));
+    if (axis_param.starts_with("axis")) return "end" + std::string(axis_param.substr(4));
+    return "";
+}
+
+bool is_axis_param(std::string_view p) {
+    return p == "axis" || p == "trigger_axis" || p.starts_with("action_axis") ||
+           (p.starts_with("axis") && p.size() == 5);
+}
+
+}  // namespace
+
+bool takes_distance(const Function& f) {
+    for (std::size_t i = 0; i < f.arity; ++i)
+        if (is_axis_param(f.params[i]) && f.index_of(distance_of(f.params[i], f)) >= 0) return true;
+    return false;
+}
+
+std::array<int64_t, 2> arc_travel(double cx, double cy, double ex, double ey, bool clockwise) {
+    constexpr double PI = std::numbers::pi;
+    const double r = std::hypot(cx, cy);
+    const double a0 = std::atan2(-cy, -cx);
+    double sweep = 2 * PI;
+    if (ex != 0.0 || ey != 0.0) {
+        const double a1 = std::atan2(ey - cy, ex - cx);
+        sweep = clockwise ? a0 - a1 : a1 - a0;
+        while (sweep <= 0) sweep += 2 * PI;
+        while (sweep > 2 * PI) sweep -= 2 * PI;
+    }
+    // Split the sweep at the quarter turns, where x or y turn back.
+    const double dir = clockwise ? -1.0 : 1.0;
+    double x = 0, y = 0, done = 0, a = a0;
+    while (done < sweep) {
+        const double k =
+            dir > 0 ? std::floor(a / (PI / 2) + 1e-12) + 1 : std::ceil(a / (PI / 2) - 1e-12) - 1;
+        const double step = std::min(std::fabs(k * (PI / 2) - a), sweep - done);
+        const double b = a + dir * step;
+        x += std::fabs(std::cos(b) - std::cos(a));
+        y += std::fabs(std::sin(b) - std::sin(a));
+        done += step;
+        a = b;
+    }
+    return {std::llround(x * r), std::llround(y * r)};
+}
+
+std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,
+                                        const std::array<int32_t, 4>& before) {
+    const bool absolute = f.name.find("absolute") != std::string_view::npos;
+    std::vector<PlannedAxis> out;
+    for (std::size_t i = 0; i < f.arity; ++i) {
+        if (!is_axis_param(f.params[i])) continue;
+        const int32_t axis = as_i32(args[i]);
+        if (axis < 1 || axis > 4) continue;
+        PlannedAxis p{axis, -1};
+        const int d = f.index_of(distance_of(f.params[i], f));
+        if (d >= 0) {
+            int64_t v = as_i32(args[d]);
+            if (absolute) v -= before[static_cast<std::size_t>(axis - 1)];
+            p.travel = v < 0 ? -v : v;
+        }
+        out.push_back(p);
+    }
+    const int c1 = f.index_of("center1"), c2 = f.index_of("center2");
+    if (c1 >= 0 && c2 >= 0 && out.size() == 2) {
+        const int e1 = f.index_of("end1"), e2 = f.index_of("end2");
+        double cx = as_i32(args[c1]), cy = as_i32(args[c2]);
+        double ex = as_i32(args[e1]), ey = as_i32(args[e2]);
+        if (absolute) {
+            const double x0 = before[static_cast<std::size_t>(out[0].axis - 1)];
+            const double y0 = before[static_cast<std::size_t>(out[1].axis - 1)];
+            cx -= x0, cy -= y0, ex -= x0, ey -= y0;
+        }
+        const int dir = f.index_of("arc_direction");
+        const bool clockwise =
+            dir >= 0 ? as_i32(args[dir]) == 0 : f.name.find("ccw") == std::string_view::npos;
+        const auto t = arc_travel(cx, cy, ex, ey, clockwise);
+        out[0].travel = t[0];
+        out[1].travel = t[1];
+    }
+    return out;
+}
+
+}  // namespace kmc::console

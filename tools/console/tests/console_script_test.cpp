@@ -1,0 +1,319 @@
+// kmc2615-console driven as a program: lines on its input or a script
+// file, on the simulated card and its manual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "functions.h"
+#include "run_console.h"
+#include "xml_check.h"
+
+namespace kmc::console::test {
+namespace {
+
+std::vector<std::string> manual() {
+    return {"--manual"};
+}
+
+TEST(ConsoleSession, LoadsEveryFunctionOfTheLibrary) {
+    const ConsoleRun r = run_console(manual(), "help\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    for (const Function& f : functions())
+        EXPECT_NE(r.out.find("\n  " + std::string(f.name)), std::string::npos) << f.name;
+}
+
+TEST(ConsoleSession, PrintsResultsAndWhatPointersDelivered) {
+    const ConsoleRun r = run_console(manual(),
+                                     "kmc2615_initial\n"
+                                     "get_lib_vision\n"
+                                     "get_command_pos(0, 1)\n"
+                                     "get_command_pos 7 1\n"
+                                     "get_home_status 0 2\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "kmc2615_initial() = 1",
+                                "get_lib_vision() = 0, version = 1010",
+                                "get_command_pos(0, 1) = 0, pos = 0",
+                                // An invalid card: nothing is delivered.
+                                "get_command_pos(7, 1) = 1",
+                                "get_home_status(0, 2) = 0, driving = 0, home_state = 0",
+                            }));
+}
+
+struct BadInput {
+    const char* line;
+    const char* error;
+};
+
+// Each bad line gets one line on the error output, and the session goes on.
+TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
+    const BadInput cases[] = {
+        {"pmov 0 1 100", "error: unknown command 'pmov'; did you mean pmove?"},
+        {"frobnicate", "error: unknown command 'frobnicate' (help lists the commands)"},
+        {"pmove 0 1", "error: pmove: expects 3 arguments (card axis pulses), got 2"},
+        {"pmove 0 1 2 3", "error: pmove: expects 3 arguments (card axis pulses), got 4"},
+        {"get_command_pos 0 1 0", "error: get_command_pos: expects 2 arguments (card axis), got 3"},
+        {"kmc2615_end 1", "error: kmc2615_end: expects 0 arguments, got 1"},
+        {"pmove 0 1 ten", "error: pmove: pulses: 'ten' is not a number"},
+        {"set_speed 0 1 2147483648",
+         "error: set_speed: value: '2147483648' is out of the 32-bit range "
+         "(-2147483648..2147483647)"},
+        {"set_comp1 0 1 -2147483649",
+         "error: set_comp1: value: '-2147483649' is out of the 32-bit"},
+        {"GetPortVal 0x10000 2", "error: GetPortVal: port: '0x10000' is out of the 16-bit range"},
+        {"symmetry_relative_move 0 1 100 10 100 fast 0 0",
+         "error: symmetry_relative_move: acc_time: 'fast' is not a number"},
+        {"run missing.kmc", "error: run: cannot open script 'missing.kmc': No such file"},
+        {"wait 0", "error: wait: expects 2 or 3 arguments (CARD AXIS [TIMEOUT]), got 1"},
+        {"wait 0 5", "error: wait: AXIS: '5' is out of range (1..4)"},
+        {"sim input 0 1 lmt 0", "error: sim input: INPUT: unknown input 'lmt'"},
+        {"sim warp 9", "error: sim: unknown command 'warp'"},
+        {"plot", "error: plot: expects 1 argument (FILE.svg), got 0"},
+    };
+    for (const BadInput& c : cases) {
+        const ConsoleRun r = run_console(manual(), std::string(c.line) + "\necho after\n");
+        const auto err = lines(r.err);
+        ASSERT_EQ(err.size(), 1u) << c.line << "\n" << r.err;
+        EXPECT_EQ(err[0].rfind(c.error, 0), 0u) << c.line << "\n" << err[0];
+        EXPECT_EQ(r.out, "after\n") << c.line;
+        EXPECT_EQ(r.status, 1) << c.line;
+    }
+}
+
+TEST(ConsoleScript, StopsAtItsFirstErrorNamingTheLine) {
+    const TempDir tmp;
+    const std::string& dir = tmp.path;
+    write_file(dir + "/s.kmc",
+               "# a script\n"
+               "echo one\n"
+               "\n"
+               "pmove 0 1\n"
+               "echo two\n");
+    const ConsoleRun r = run_console({"--manual", "s.kmc"}, "", dir);
+    EXPECT_EQ(r.out, "one\n");
+    EXPECT_EQ(r.err, "s.kmc:4: error: pmove: expects 3 arguments (card axis pulses), got 2\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(ConsoleScript, AScriptRunsOtherScriptsAndQuitEndsAll) {
+    const TempDir tmp;
+    const std::string& dir = tmp.path;
+    write_file(dir + "/inner.kmc", "echo inner\nquit 3\necho not reached\n");
+    write_file(dir + "/outer.kmc", "echo outer\nrun inner.kmc\necho not reached either\n");
+    const ConsoleRun r = run_console({"--manual", "outer.kmc"}, "", dir);
+    EXPECT_EQ(r.out, "outer\ninner\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 3);
+}
+
+TEST(ConsoleScript, AMissingScriptFileIsReported) {
+    const ConsoleRun r = run_console({"--manual", "nowhere.kmc"});
+    EXPECT_EQ(r.err, "kmc2615-console: cannot open script 'nowhere.kmc': no such file\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(ConsoleScript, BadOptionsAreReported) {
+    EXPECT_EQ(run_console({"--rate", "0"}).status, 2);
+    EXPECT_EQ(run_console({"--hardware", "--manual"}).status, 2);
+    const ConsoleRun r = run_console({"--library", "/nonexistent/libkmc2615sim.so"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lines(r.err).size(), 1u);
+    EXPECT_NE(r.err.find("cannot load /nonexistent/libkmc2615sim.so"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kmc::console::test
+
+namespace kmc::console::test {
+namespace {
+
+// The lines of `text` after the time column of a trace dump.
+std::vector<std::string> untimed(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines(text)) {
+        const auto at = l.find("  ", l.find_first_not_of(' '));
+        out.push_back(at == std::string::npos ? l : l.substr(at + 2));
+    }
+    return out;
+}
+
+TEST(ConsoleSim, TraceDumpIsInTheCardsNotation) {
+    const ConsoleRun r = run_console(manual(),
+                                     "kmc2615_initial\n"
+                                     "sim trace on\n"
+                                     "pmove 0 1 10000\n"
+                                     "sim trace dump\n"
+                                     "sim trace dump\n");
+    EXPECT_EQ(r.err, "");
+    const auto out = untimed(r.out);
+    ASSERT_EQ(out.size(), 11u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()),
+              (std::vector<std::string>{
+                  "WR6 <- 0x1200", "WR7 <- 0x007A", "WR0 <- 0x0100",  // range 8000000
+                  "WR6 <- 0x2710", "WR7 <- 0x0000", "WR0 <- 0x0106",  // 10000 pulses
+                  "WR0 <- 0x0120",                                    // drive, plus
+                  "trace: 7 accesses",
+                  "trace: 0 accesses",  // a dump empties the record
+              }));
+}
+
+// Axis 1 at 10000 pulses/s (range 800000, speed 1000) from 1000 pulses/s.
+constexpr const char* SETUP =
+    "kmc2615_initial\n"
+    "set_range 0 1 800000\n"
+    "set_startv 0 1 100\n"
+    "set_speed 0 1 1000\n"
+    "set_acc 0 1 80\n";
+
+TEST(ConsoleSim, WaitMovesTheManualClockUntilTheAxisIsIdle) {
+    const ConsoleRun r = run_console(manual(), std::string(SETUP) +
+                                                   "pmove 0 1 -10000\n"
+                                                   "wait 0 1\n"
+                                                   "get_command_pos 0 1\n"
+                                                   "get_status 0 1\n"
+                                                   "wait 0 1\n");
+    EXPECT_EQ(r.err, "");
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 10u) << r.out;
+    // 10000 pulses, about a second at 10000 pulses/s.
+    EXPECT_EQ(out[6].rfind("wait 0 1: done, 10000/10000 pulses, pos -10000, t 1.", 0), 0u)
+        << out[6];
+    EXPECT_EQ(out[7], "get_command_pos(0, 1) = 0, pos = -10000");
+    EXPECT_EQ(out[8], "get_status(0, 1) = 0, status = 0");
+    // Nothing under way: done at once.
+    EXPECT_EQ(out[9].rfind("wait 0 1: done, pos -10000, t 1.", 0), 0u) << out[9];
+}
+
+TEST(ConsoleSim, WaitGivesUpOnADriveThatDoesNotEnd) {
+    const ConsoleRun r = run_console(manual(), std::string(SETUP) +
+                                                   "continue_move 0 1 0\n"
+                                                   "wait 0 1 0.5\n"
+                                                   "sudden_stop 0 1\n"
+                                                   "wait 0 1\n");
+    EXPECT_EQ(r.err, "error: wait: card 0 axis 1 still drives after 0.5 s\n");
+    EXPECT_NE(r.out.find("\nsudden_stop(0, 1) = 0\nwait 0 1: done"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(ConsoleSim, InputsChangeNowOrLater) {
+    const ConsoleRun r = run_console(manual(),
+                                     "kmc2615_initial\n"
+                                     "sim input 0 2 in3 0\n"
+                                     "read_bit 0 26\n"  // IN3 of axis 2: RR4 bit 11
+                                     "sim input 0 1 lmt+ 0 after 0.1\n"
+                                     "read_bit 0 0\n"  // LMT+ of axis 1, active low
+                                     "sim advance 0.2\n"
+                                     "read_bit 0 0\n"
+                                     "sim time\n");
+    EXPECT_EQ(r.err, "");
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 5u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), (std::vector<std::string>{
+                                                                          "kmc2615_initial() = 1",
+                                                                          "read_bit(0, 26) = 0",
+                                                                          "read_bit(0, 0) = 0",
+                                                                          "read_bit(0, 0) = 1",
+                                                                      }));
+    // The clock ran for a moment before the console stopped it.
+    EXPECT_EQ(out[4].rfind("t = 0.200", 0), 0u) << out[4];
+    EXPECT_NE(out[4].find(" s (manual clock)"), std::string::npos) << out[4];
+}
+
+}  // namespace
+}  // namespace kmc::console::test
+
+namespace kmc::console::test {
+namespace {
+
+// The README's demo on the manual clock: where the axes end, what the
+// outputs show, and the plot it writes.
+TEST(ConsoleDemo, RunsOnTheManualClock) {
+    const TempDir tmp;
+    const std::string& dir = tmp.path;
+    const ConsoleRun r = run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", dir);
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string outputs_on =
+        "card 0 outputs: WR4 0x0011 (bits set: 0 4); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
+        "axis 3 0x0, axis 4 0x0";
+    const std::string outputs_after =
+        "card 0 outputs: WR4 0x0001 (bits set: 0); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
+        "axis 3 0x0, axis 4 0x0";
+    // Every step in order: after homing, the trapezoid, the S-curve, the
+    // line back, the circle, the compare-triggered move, the outputs.
+    const std::vector<std::string> steps = {
+        "kmc2615_initial() = 1",
+        "get_home_status(0, 1) = 0, driving = 0, home_state = 0",
+        "get_command_pos(0, 1) = 0, pos = 0",
+        "get_command_pos(0, 1) = 0, pos = 30000",
+        "get_command_pos(0, 2) = 0, pos = 20000",
+        "get_command_pos(0, 1) = 0, pos = 0",
+        "get_command_pos(0, 2) = 0, pos = 0",
+        "get_command_pos(0, 1) = 0, pos = 0",
+        "get_command_pos(0, 2) = 0, pos = 0",
+        "get_command_pos(0, 1) = 0, pos = 30000",
+        "get_command_pos(0, 2) = 0, pos = 10000",
+        outputs_on,
+        "get_out(0, 0) = 1",
+        "get_out(0, 3) = 0",
+        "get_out(0, 13) = 1",
+        outputs_after,
+    };
+    std::vector<std::string> seen;
+    for (const std::string& l : lines(r.out))
+        if (std::find(steps.begin(), steps.end(), l) != steps.end()) seen.push_back(l);
+    EXPECT_EQ(seen, steps) << r.out;
+    for (const char* wait : {
+             "wait 0 1: done, 30000/30000 pulses, pos 30000, t ",
+             "wait 0 2: done, 20000/20000 pulses, pos 20000, t ",
+             "wait 0 1: done, 30000/30000 pulses, pos 1:0 2:0, t ",  // the line
+             "wait 0 1: done, 40000/40000 pulses, pos 1:0 2:0, t ",  // four radii each
+         })
+        EXPECT_NE(r.out.find(wait), std::string::npos) << wait << "\n" << r.out;
+    EXPECT_NE(r.out.find("plot: wrote " + dir + "/demo.svg (2 moving axes"), std::string::npos)
+        << r.out;
+
+    std::vector<Element> elements;
+    ASSERT_EQ(check_xml(read_file(dir + "/demo.svg"), elements), "");
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements[0].name, "svg");
+    std::vector<std::string> speed_axes;
+    int xy = 0;
+    for (const Element& e : elements) {
+        if (e.name != "path") continue;
+        if (e.attributes.at("class") == "speed") speed_axes.push_back(e.attributes.at("data-axis"));
+        xy += static_cast<int>(e.attributes.at("class") == "xy");
+    }
+    EXPECT_EQ(speed_axes, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(xy, 1);
+}
+
+}  // namespace
+}  // namespace kmc::console::test
+
+namespace kmc::console::test {
+namespace {
+
+// On the build for a real card the table resolves just the same; what
+// needs the simulator says so. No card is touched.
+TEST(ConsoleHardware, LoadsTheRealBuildAndRefusesSimulatorCommands) {
+    const ConsoleRun r = run_console({"--hardware"},
+                                     "get_lib_vision\n"
+                                     "sim time\n"
+                                     "plot x.svg\n"
+                                     "wait 0 1\n");
+    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010\n");
+    EXPECT_EQ(lines(r.err), (std::vector<std::string>{
+                                "error: sim: needs the simulated card (the console runs on a "
+                                "real card)",
+                                "error: plot: needs the simulated card (the console runs on a "
+                                "real card)",
+                                "error: wait: card 0 does not answer (kmc2615_initial found it?)",
+                            }));
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+}  // namespace kmc::console::test

@@ -1,0 +1,270 @@
+// The console's parts in process: number parsing, the function table
+// against the export table, motion plans and the SVG plot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <set>
+#include <sstream>
+
+#include "functions.h"
+#include "parse.h"
+#include "plan.h"
+#include "plot.h"
+#include "xml_check.h"
+
+namespace kmc::console {
+namespace {
+
+struct ValueCase {
+    const char* word;
+    Type type;
+    const char* error;  // a part of the message, or nullptr when valid
+    int64_t integer;
+};
+
+TEST(ConsoleParse, ValuesAreCheckedAgainstTheirType) {
+    const ValueCase cases[] = {
+        {"100", Type::I32, nullptr, 100},
+        {"-2147483648", Type::I32, nullptr, -2147483648LL},
+        {"2147483647", Type::I32, nullptr, 2147483647},
+        {"+7", Type::I32, nullptr, 7},
+        {"0x10", Type::I32, nullptr, 16},
+        {"-0x10", Type::I32, nullptr, -16},
+        {"0xFFFFFFFF", Type::I32, nullptr, 0xFFFFFFFF},  // the bit pattern of -1
+        {"2147483648", Type::I32, "'2147483648' is out of the 32-bit range", 0},
+        {"-2147483649", Type::I32, "is out of the 32-bit range (-2147483648..2147483647)", 0},
+        {"4294967295", Type::I32, "out of the 32-bit range", 0},
+        {"0x100000000", Type::I32, "out of the 32-bit range", 0},
+        {"99999999999999999999999999", Type::I32, "out of the 32-bit range", 0},
+        {"ten", Type::I32, "'ten' is not a number", 0},
+        {"12abc", Type::I32, "is not a number", 0},
+        {"1.5", Type::I32, "is not a number", 0},
+        {"-", Type::I32, "is not a number", 0},
+        {"0x", Type::I32, "is not a number", 0},
+        {"0xE000", Type::U16, nullptr, 0xE000},
+        {"65536", Type::U16, "out of the 16-bit range (0..65535)", 0},
+        {"-1", Type::U16, "out of the 16-bit range", 0},
+        {"4294967295", Type::U32, nullptr, 4294967295LL},
+        {"-1", Type::U32, "out of the 32-bit range (0..4294967295)", 0},
+        {"255", Type::U8, nullptr, 255},
+        {"256", Type::U8, "out of the 8-bit range", 0},
+    };
+    for (const ValueCase& c : cases) {
+        Value v;
+        const auto e = parse_value(c.word, c.type, v);
+        if (c.error) {
+            ASSERT_TRUE(e) << c.word;
+            EXPECT_NE(e->find(c.error), std::string::npos) << c.word << ": " << *e;
+        } else {
+            ASSERT_FALSE(e) << c.word << ": " << *e;
+            EXPECT_EQ(v.integer, c.integer) << c.word;
+        }
+    }
+}
+
+TEST(ConsoleParse, SecondsAreReals) {
+    Value v;
+    EXPECT_FALSE(parse_value("0.25", Type::F64, v));
+    EXPECT_EQ(v.real, 0.25);
+    EXPECT_FALSE(parse_value("nan", Type::F64, v));
+    EXPECT_TRUE(std::isnan(v.real));
+    EXPECT_FALSE(parse_value("-1", Type::F64, v));
+    EXPECT_EQ(v.real, -1.0);
+    ASSERT_TRUE(parse_value("0.1s", Type::F64, v));
+    EXPECT_EQ(*parse_value("0.1s", Type::F64, v), "'0.1s' is not a number");
+    ASSERT_TRUE(parse_value("1e999", Type::F64, v));
+}
+
+TEST(ConsoleParse, WordsSplitAtBlanksCommasAndParentheses) {
+    using W = std::vector<std::string_view>;
+    EXPECT_EQ(split_words("pmove(0, 1, -5)  # comment"), (W{"pmove", "0", "1", "-5"}));
+    EXPECT_EQ(split_words("  pmove 0 1 5\r"), (W{"pmove", "0", "1", "5"}));
+    EXPECT_EQ(split_words("# only a comment"), W{});
+    EXPECT_EQ(split_words(""), W{});
+}
+
+// The module definition lists every export with its stack size; the table
+// must name the same functions with arguments of the same sizes.
+TEST(ConsoleTable, MatchesTheExportTable) {
+    std::ifstream def(KMC_SOURCE_DIR "/include/KMC2615.def");
+    ASSERT_TRUE(def);
+    std::map<std::string, int> exports;  // name -> stack bytes, -1 for C calls
+    std::string line;
+    bool in_exports = false;
+    while (std::getline(def, line)) {
+        std::istringstream words(line);
+        std::string w;
+        if (!(words >> w) || w[0] == ';') continue;
+        if (w == "EXPORTS") {
+            in_exports = true;
+            continue;
+        }
+        if (!in_exports) continue;
+        const auto at = w.find('@');
+        exports[w.substr(0, at)] = at == std::string::npos ? -1 : std::stoi(w.substr(at + 1));
+    }
+
+    std::set<std::string_view> names;
+    for (const Function& f : functions()) {
+        EXPECT_TRUE(names.insert(f.name).second) << "twice: " << f.name;
+        const auto e = exports.find(std::string(f.name));
+        if (e == exports.end()) {
+            ADD_FAILURE() << f.name << " is not in the export table";
+            continue;
+        }
+        int bytes = 0;
+        for (std::size_t i = 0; i < f.arity; ++i) bytes += f.types[i] == Type::F64 ? 8 : 4;
+        if (e->second >= 0) {
+            EXPECT_EQ(bytes, e->second) << f.name;
+        }
+        EXPECT_FALSE(f.family.empty() || f.summary.empty()) << f.name;
+    }
+    EXPECT_EQ(names.size(), exports.size());
+}
+
+TEST(ConsoleTable, OutputsAreTheResultsNotTyped) {
+    const Function* f = find_function("get_home_status");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->arity, 4);
+    EXPECT_EQ(f->inputs(), 2u);
+    EXPECT_TRUE(is_output(f->types[2]) && is_output(f->types[3]));
+    const Function* port = find_function("GetPortVal");
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(port->returns_bool);
+    EXPECT_EQ(port->types[0], Type::U16);
+    EXPECT_EQ(port->types[1], Type::OutU32);
+    EXPECT_EQ(find_function("pmov"), nullptr);
+}
+
+struct PlanCase {
+    const char* function;
+    std::vector<int64_t> args;  // the typed arguments, in order (reals as integers)
+    std::array<int32_t, 4> before;
+    std::vector<PlannedAxis> expected;
+};
+
+TEST(ConsolePlan, TravelFollowsTheArgumentsByName) {
+    const PlanCase cases[] = {
+        {"pmove", {0, 1, -300}, {}, {{1, 300}}},
+        {"symmetry_absolute_move", {0, 2, 2000, 100, 1000, 0, 0, 0}, {0, 5000, 0, 0}, {{2, 3000}}},
+        {"inp_move2", {0, 3, 1, 300, -400}, {}, {{3, 300}, {1, 400}}},
+        {"inp_move3", {0, 1, 2, 4, 1, 2, -3}, {}, {{1, 1}, {2, 2}, {4, 3}}},
+        {"symmetry_absolute_line2",
+         {0, 1, 2, -100, 50, 1, 2, 0, 0, 0},
+         {100, 100, 0, 0},
+         {{1, 200}, {2, 50}}},
+        // A full circle of radius 1000: each axis covers four radii.
+        {"inp_cw_arc", {0, 1, 2, 0, 0, 0, 1000}, {}, {{1, 4000}, {2, 4000}}},
+        // Counter-clockwise a quarter turn round (1000, 0), from the left
+        // point down to the bottom one.
+        {"inp_ccw_arc", {0, 1, 2, 1000, -1000, 1000, 0}, {}, {{1, 1000}, {2, 1000}}},
+        // The same quarter clockwise is the other three quarters.
+        {"inp_cw_arc", {0, 1, 2, 1000, -1000, 1000, 0}, {}, {{1, 3000}, {2, 3000}}},
+        // Absolute arc: end and centre are positions.
+        {"symmetry_absolute_arc",
+         {0, 1, 2, 5000, -200, 5000, 300, 1, 0, 1000, 0, 0, 0},
+         {5000, -200, 0, 0},
+         {{1, 2000}, {2, 2000}}},
+        {"set_comp_pmove1", {0, 1, 2, 500, -70, 0, 0}, {}, {{1, -1}, {2, 70}}},
+        {"set_in_move1", {0, 3, 4, 25, 40, 1, 1}, {}, {{3, 25}, {4, 40}}},
+        {"continue_move", {0, 1, 0}, {}, {{1, -1}}},
+        {"pmove", {0, 9, 100}, {}, {}},  // no such axis
+    };
+    for (const PlanCase& c : cases) {
+        const Function* f = find_function(c.function);
+        ASSERT_NE(f, nullptr) << c.function;
+        Value args[MAX_PARAMS];
+        for (std::size_t i = 0, k = 0; i < f->arity; ++i) {
+            if (is_output(f->types[i])) continue;
+            args[i].integer = c.args.at(k);
+            args[i].real = static_cast<double>(c.args.at(k));
+            ++k;
+        }
+        const auto got = planned_travel(*f, args, c.before);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.function;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].axis, c.expected[i].axis) << c.function;
+            EXPECT_EQ(got[i].travel, c.expected[i].travel) << c.function << " axis " << got[i].axis;
+        }
+    }
+}
+
+// One card: axes 1 and 2 run a circle, axis 3 a short move, axis 4 stays.
+Series circle_series() {
+    Series s;
+    s.cards = 1;
+    for (int i = 0; i <= 400; ++i) {
+        const double t = i * 0.005;
+        const double a = 2 * std::numbers::pi * i / 400.0;
+        s.times.push_back(t);
+        const bool on = i > 0 && i < 400;
+        s.states.push_back({static_cast<int32_t>(std::lround(1000 * std::sin(a))), 0,
+                            on ? 3141.6 * std::cos(a) : 0.0, on});
+        s.states.push_back({static_cast<int32_t>(std::lround(1000 - 1000 * std::cos(a))), 0,
+                            on ? 3141.6 * std::sin(a) : 0.0, on});
+        s.states.push_back({i < 100 ? i : 100, i < 100 ? i : 100, i < 100 ? 200.0 : 0.0, i < 100});
+        s.states.push_back({});
+    }
+    return s;
+}
+
+std::vector<test::Element> svg_elements(const std::string& svg) {
+    std::vector<test::Element> elements;
+    const std::string e = test::check_xml(svg, elements);
+    EXPECT_EQ(e, "");
+    EXPECT_FALSE(elements.empty());
+    if (!elements.empty()) {
+        EXPECT_EQ(elements[0].name, "svg");
+        EXPECT_EQ(elements[0].attributes["xmlns"], "http://www.w3.org/2000/svg");
+    }
+    return elements;
+}
+
+int paths_of(const std::vector<test::Element>& elements, const std::string& cls) {
+    int n = 0;
+    for (const auto& e : elements) {
+        const auto c = e.attributes.find("class");
+        n += static_cast<int>(e.name == "path" && c != e.attributes.end() && c->second == cls);
+    }
+    return n;
+}
+
+TEST(ConsolePlot, OneSpeedCurvePerMovingAxisAndTheXYPath) {
+    PlotSummary summary;
+    const auto elements = svg_elements(plot_svg(circle_series(), summary));
+    EXPECT_EQ(summary.moving_axes, 3);
+    EXPECT_EQ(summary.end, 2.0);
+    EXPECT_EQ(paths_of(elements, "speed"), 3);
+    EXPECT_EQ(paths_of(elements, "xy"), 1);
+    std::set<std::string> axes;
+    for (const auto& e : elements) {
+        if (e.name == "path" && (e.attributes.count("data-axis") != 0u))
+            axes.insert(e.attributes.at("data-axis"));
+    }
+    EXPECT_EQ(axes, (std::set<std::string>{"1", "2", "3"}));
+}
+
+TEST(ConsolePlot, NothingRecordedIsStillADocument) {
+    PlotSummary summary;
+    Series empty;
+    empty.cards = 1;
+    const auto elements = svg_elements(plot_svg(empty, summary));
+    EXPECT_EQ(summary.moving_axes, 0);
+    EXPECT_EQ(paths_of(elements, "speed"), 0);
+    EXPECT_EQ(paths_of(elements, "xy"), 0);
+}
+
+TEST(ConsolePlot, TheCheckerRefusesBrokenDocuments) {
+    std::vector<test::Element> e;
+    EXPECT_NE(test::check_xml("<svg><path d=\"M0 0\"></svg>", e), "");
+    EXPECT_NE(test::check_xml("<svg a=1/>", e), "");
+    EXPECT_NE(test::check_xml("<svg>a & b</svg>", e), "");
+    EXPECT_NE(test::check_xml("<svg/><svg/>", e), "");
+    EXPECT_EQ(test::check_xml("<?xml version=\"1.0\"?>\n<svg x='&amp;'><g/>t</svg>\n", e), "");
+}
+
+}  // namespace
+}  // namespace kmc::console

@@ -9,6 +9,12 @@ cd "$root"
 mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'sim/*.cpp' 'sim/*.h' 'include/*.h' \
   'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp')
 clang-format --dry-run --Werror "${files[@]}"
-mapfile -t sources < <(git ls-files 'src/*.cpp' 'sim/*.cpp' | grep -v -e win32 -e windows)
-clang-tidy --quiet -p "$build" "${sources[@]}"
+mapfile -t sources < <(git ls-files 'src/*.cpp' 'sim/*.cpp' 'tools/*.cpp' | grep -v -e win32 -e windows -e /tests/)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+printf '%s\n' "${sources[@]}" |
+  xargs -P "${KMC_JOBS:-$(nproc)}" -n 2 clang-tidy --quiet -p "$build" >"$log" 2>&1 || status=$?
+grep -v -e '^[0-9]* warnings\? generated' -e '^Suppressed ' -e '^Use -header-filter' "$log" || true
+[ "$status" -eq 0 ] || { echo "lint: clang-tidy found problems"; exit 1; }
 echo "lint: clean"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native, native under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
-# and the Windows DLL's tests under Wine. Installs what it needs.
+# the Windows DLL's tests under Wine, then checks formatting and runs
+# clang-tidy. Installs what it needs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KMC_BUILD_ROOT:-$root/build}
@@ -36,5 +37,8 @@ cmake --build "$out/win32" -j "$jobs"
 # In parallel: the test of the real port-access layer spends most of its
 # time creating a prefix of its own. A hung Wine test fails after 300 s.
 ctest --test-dir "$out/win32" --output-on-failure -j "$jobs" --timeout 300
+
+echo "== formatting and clang-tidy"
+"$root/scripts/lint.sh" "$out/native"
 
 echo "== all tests passed"

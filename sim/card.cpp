@@ -405,10 +405,11 @@ void Card::command_axis(Unit& u, uint8_t code, double t) {
     case CMD_COMMAND_POS:
     case CMD_ACTUAL_POS: {
         const Counter c = code == CMD_COMMAND_POS ? Counter::command : Counter::actual;
-        if (u.in_path)
+        if (u.in_path) {
             path_.load(path_.index_of(u.index), c, t, static_cast<int32_t>(data()));
-        else
+        } else {
             u.motion.load(c, t, static_cast<int32_t>(data()));
+        }
         update(u, t);
         check_compare(u, t);
         break;
@@ -730,10 +731,11 @@ void Card::set_actual_pos(int axis, int32_t value, Time now) {
     advance(t);
     now_ = t;
     Unit& u = units_[axis - 1];
-    if (u.in_path)
+    if (u.in_path) {
         path_.load(path_.index_of(u.index), Counter::actual, t, value);
-    else
+    } else {
         u.motion.load(Counter::actual, t, value);
+    }
     update(u, t);
     check_compare(u, t);
     find_next();
@@ -748,10 +750,11 @@ kmcsim_axis Card::axis_state(int axis, Time now) {
     kmcsim_axis r{};
     r.command_pos = position(u, Counter::command, t);
     r.actual_pos = position(u, Counter::actual, t);
-    if (u.in_path)
+    if (u.in_path) {
         r.speed = path_.axis_speed(path_.index_of(u.index), t);
-    else
+    } else {
         r.speed = u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
+    }
     r.driving = u.active ? 1 : 0;
     r.rr1 = rr1(u, t);
     r.rr2 = rr2(u, t);
@@ -841,12 +844,13 @@ void Card::advance(double t) {
         case Event::path_stop:
             path_stop_t_ = INF;
             units_[path_stop_axis_].causes |= path_stop_cause_;
-            if (path_stop_kind_ == PathStop::at_step)
+            if (path_stop_kind_ == PathStop::at_step) {
                 path_.stop_at_step(path_stop_step_);
-            else if (path_stop_kind_ == PathStop::before_step)
+            } else if (path_stop_kind_ == PathStop::before_step) {
                 path_.stop_before_step(path_stop_step_);
-            else
+            } else {
                 stop_path(units_[path_stop_axis_], 0, false, te);
+            }
             break;
         case Event::path_end:
             path_ended(te);
@@ -1338,10 +1342,11 @@ void Card::handwheel(int axis, int counts, Time now) {
         const int step = c == Counter::actual && u.motion.actual_reversed() ? -a.dir : a.dir;
         if (a.dir > 0 && bit(u.wr2, WR2_SLMT_PLUS))
             n = std::min(n, steps_until_at_least(p, step, u.comp1, true));
-        if (a.dir < 0 && bit(u.wr2, WR2_SLMT_MINUS))
+        if (a.dir < 0 && bit(u.wr2, WR2_SLMT_MINUS)) {
             n = u.comp2 == INT32_MAX
                     ? 0
                     : std::min(n, steps_until_at_least(p, step, u.comp2 + 1, false));
+        }
         const auto moved = static_cast<uint32_t>(n);
         const auto cmd = static_cast<uint32_t>(u.motion.command_pos(t));
         const auto act = static_cast<uint32_t>(u.motion.actual_pos(t));

@@ -50,7 +50,7 @@ HandwheelAction handwheel(uint16_t wr3, bool idle, int32_t loaded, int32_t count
     HandwheelAction a;
     if (counts == 0) return a;
     const int wheel = counts < 0 ? -1 : 1;
-    if (wr3 & WR3_MPG_FIXED_PULSE) {
+    if ((wr3 & WR3_MPG_FIXED_PULSE) != 0) {
         if (!idle) return a;
         a.kind = HandwheelAction::fixed_drive;
         a.dir = loaded < 0 ? -wheel : wheel;
@@ -59,7 +59,7 @@ HandwheelAction handwheel(uint16_t wr3, bool idle, int32_t loaded, int32_t count
         a.count = loaded < 0 ? 0u - u : u;
         return a;
     }
-    if (wr3 & WR3_MPG_CONTINUOUS) {
+    if ((wr3 & WR3_MPG_CONTINUOUS) != 0) {
         if (!idle) return a;
         a.kind = HandwheelAction::pulses;
         a.dir = wheel;

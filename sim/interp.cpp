@@ -24,6 +24,7 @@ void path_weights(bool constant_vector, int axes, const int32_t* ranges, uint64_
     for (int i = axes; i < PATH_MAX_AXES; ++i) r[i] = r[axes - 1];  // never used
     uint64_t g = 0;
     for (int i = 0; i < axes; ++i) g = std::gcd(g, r[i]);
+    if (g == 0) g = 1;  // no axis: every weight stays as it is
     for (int i = 0; i < PATH_MAX_AXES; ++i) w[i] = r[i] / g;
     *unit = w[0];
 }
@@ -44,7 +45,8 @@ void PathRun::start(double t, const Path& path, const PathGroup& group, const ui
         reversed_[i] = reversed[i];
     }
     if (stepped_) {
-        end_ = path_.steps() == 0 ? t : INF;
+        end_ = INF;
+        if (path_.steps() == 0) end_ = t;
         end_steps_ = 0;
         return;
     }
@@ -77,7 +79,8 @@ double PathRun::step_time(uint64_t j) const {
     if (stepped_) return INF;
     if (end_ < INF && j > end_steps_) return INF;
     const double rel = drive_.pulse_time(cost(j));
-    return rel == INF ? INF : std::min(t0_ + rel, end_);
+    if (rel == INF) return INF;
+    return std::min(t0_ + rel, end_);
 }
 
 int32_t PathRun::position(int gi, Counter c, double t) const {

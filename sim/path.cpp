@@ -35,10 +35,11 @@ uint64_t first_true(uint64_t lo, uint64_t hi, Pred pred) {
     if (hi <= lo || !pred(hi)) return hi + 1;
     while (hi - lo > 1) {
         uint64_t mid = lo + (hi - lo) / 2;
-        if (pred(mid))
+        if (pred(mid)) {
             hi = mid;
-        else
+        } else {
             lo = mid;
+        }
     }
     return hi;
 }
@@ -104,10 +105,11 @@ StepCounts Path::line_counts(uint64_t j) const {
     if (j == 0) return c;
     int full = 0, partial[3], np = 0;
     for (int i = 0; i < axes_; ++i) {
-        if (mag_[i] == long_)
+        if (mag_[i] == long_) {
             ++full;
-        else if (mag_[i] != 0)
+        } else if (mag_[i] != 0) {
             partial[np++] = i;
+        }
     }
     auto f = [&](int i) { return magnitude(line_offset(i, j)); };
     if (np == 0) {
@@ -137,6 +139,7 @@ StepCounts Path::line_counts(uint64_t j) const {
 uint64_t Path::walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, uint64_t spent,
                     uint64_t budget) const {
     const uint64_t two_l = 2 * long_;
+    if (two_l == 0) return j;  // an empty line has no step to walk
     const uint64_t da = 2 * mag_[minor_a_], db = 2 * mag_[minor_b_];
     // (2 m j + L) mod 2L: a shorter axis moves on a step that wraps it.
     uint64_t ra = (da * j + long_) % two_l, rb = (db * j + long_) % two_l;
@@ -156,7 +159,7 @@ uint64_t Path::walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, 
                 const bool a = ra >= two_l, b = rb >= two_l;
                 if (a) ra -= two_l;
                 if (b) rb -= two_l;
-                k += static_cast<uint64_t>(a & b);
+                k += static_cast<uint64_t>(static_cast<int>(a) & static_cast<int>(b));
             }
         } else {
             for (; j < end; ++j) {
@@ -170,7 +173,7 @@ uint64_t Path::walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, 
                 spent += step;
                 ra = a ? na - two_l : na;
                 rb = b ? nb - two_l : nb;
-                k += static_cast<uint64_t>(a & b);
+                k += static_cast<uint64_t>(static_cast<int>(a) & static_cast<int>(b));
             }
         }
     }
@@ -469,10 +472,11 @@ uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) const {
         uint64_t lo = 0, hi = steps_;
         while (hi - lo > 1) {
             uint64_t mid = lo + (hi - lo) / 2;
-            if (cost(mid, w) <= budget)
+            if (cost(mid, w) <= budget) {
                 lo = mid;
-            else
+            } else {
                 hi = mid;
+            }
         }
         return lo;
     }
@@ -481,10 +485,11 @@ uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) const {
     int lo = 0, hi = filled_ - 1;
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
-        if (walked_cost(static_cast<uint64_t>(mid) * stride_, both_[mid], w) <= budget)
+        if (walked_cost(static_cast<uint64_t>(mid) * stride_, both_[mid], w) <= budget) {
             lo = mid;
-        else
+        } else {
             hi = mid - 1;
+        }
     }
     uint64_t from = static_cast<uint64_t>(lo) * stride_, both = both_[lo];
     if (last_j_ > from && walked_cost(last_j_, last_both_, w) <= budget) {

@@ -22,9 +22,10 @@ SyncActions SyncUnit::fire(int axis, uint32_t events, const int32_t* command_pos
     // The trigger fires on the axis itself and reaches the axes of its
     // pass-on bits; each carries out its own action bits.
     out.reached = static_cast<uint8_t>(1u << (axis - 1));
-    for (int places = 1; places < SYNC_AXES; ++places)
-        if (source.word & (1u << (SYNC_PASS_SHIFT + places)))
+    for (int places = 1; places < SYNC_AXES; ++places) {
+        if ((source.word & (1u << (SYNC_PASS_SHIFT + places))) != 0u)
             out.reached |= static_cast<uint8_t>(1u << (places_on(axis, places) - 1));
+    }
     const bool one_shot = (source.word & SYNC_ACT_LATCH_SELF) != 0;
 
     for (int i = 0; i < SYNC_AXES; ++i) {
@@ -37,11 +38,12 @@ SyncActions SyncUnit::fire(int axis, uint32_t events, const int32_t* command_pos
             out.latched |= bit;
         }
         if (one_shot) a.latch_spent = true;
-        if (a.word & SYNC_ACT_STOP) out.stop |= bit;
-        if (a.word & SYNC_ACT_PLUS)
+        if ((a.word & SYNC_ACT_STOP) != 0u) out.stop |= bit;
+        if ((a.word & SYNC_ACT_PLUS) != 0u) {
             out.start_plus |= bit;
-        else if (a.word & SYNC_ACT_MINUS)
+        } else if ((a.word & SYNC_ACT_MINUS) != 0u) {
             out.start_minus |= bit;
+        }
     }
     return out;
 }

@@ -11,20 +11,6 @@
 namespace kmc {
 namespace {
 
-uint16_t& shadow_of(AxisShadow& s, ModeReg reg) {
-    switch (reg) {
-    case ModeReg::wr1:
-        return s.wr1;
-    case ModeReg::wr2:
-        return s.wr2;
-    case ModeReg::wr3:
-        return s.wr3;
-    case ModeReg::ext:
-        break;
-    }
-    return s.ext_lo;
-}
-
 // One row of the table, known at compile time, applied to the shadows.
 template <ModeField F>
 void apply(AxisShadow& s, LimitLogic& logic, const int32_t* values) {

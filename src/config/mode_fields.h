@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/registers.h"
+#include "core/state.h"
 
 namespace kmc {
 
@@ -129,6 +130,21 @@ constexpr uint16_t apply_field(const ModeField& f, int32_t value, uint16_t reg) 
         if ((f.bits & b) != 0 && ++n == value) return static_cast<uint16_t>(cleared | b);
     }
     return reg;  // not one of the field's values
+}
+
+// The shadow word of an axis that a register of the table is written from.
+inline uint16_t& shadow_of(AxisShadow& s, ModeReg reg) {
+    switch (reg) {
+    case ModeReg::wr1:
+        return s.wr1;
+    case ModeReg::wr2:
+        return s.wr2;
+    case ModeReg::wr3:
+        return s.wr3;
+    case ModeReg::ext:
+        break;
+    }
+    return s.ext_lo;
 }
 
 }  // namespace kmc

@@ -47,20 +47,6 @@ int32_t call_setting(Setting s, int32_t card, int32_t axis, const int32_t (&v)[3
 
 constexpr ModeReg REGS[] = {ModeReg::wr1, ModeReg::wr2, ModeReg::wr3, ModeReg::ext};
 
-uint16_t& reg_of(AxisShadow& s, ModeReg r) {
-    switch (r) {
-    case ModeReg::wr1:
-        return s.wr1;
-    case ModeReg::wr2:
-        return s.wr2;
-    case ModeReg::wr3:
-        return s.wr3;
-    case ModeReg::ext:
-        break;
-    }
-    return s.ext_lo;
-}
-
 // All bits a setting owns in one register.
 uint16_t owned(Setting s, ModeReg r) {
     uint16_t bits = 0;
@@ -123,7 +109,7 @@ TEST_F(ModeTest, EachArgumentChangesExactlyItsBitsOfItsRegister) {
             for (ModeReg r : REGS) {
                 const uint16_t mine = owned(field.setting, r);
                 if (mine == 0) continue;
-                uint16_t& v = reg_of(expect, r);
+                uint16_t& v = shadow_of(expect, r);
                 v = static_cast<uint16_t>((v & ~mine) | (r == field.reg ? set_bits : 0));
                 if (r == ModeReg::ext) {
                     trace = trace + Trace{on(card, WR6 << v), on(card, WR7 << 0xA55A),

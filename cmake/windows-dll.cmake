@@ -20,11 +20,12 @@ set(KMC_RC_VERSION_COMMAS
 find_program(KMC_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
 find_program(KMC_LLVM_AR NAMES llvm-ar llvm-ar-14)
 find_program(KMC_LLVM_LIB NAMES llvm-lib llvm-lib-14)
-if(KMC_LLVM_DLLTOOL AND KMC_LLVM_AR AND KMC_LLVM_LIB)
+find_program(KMC_LLVM_MC NAMES llvm-mc llvm-mc-14)
+if(KMC_LLVM_DLLTOOL AND KMC_LLVM_AR AND KMC_LLVM_LIB AND KMC_LLVM_MC)
   set(KMC_MSVC_IMPORT_LIBRARIES ON)
 else()
   set(KMC_MSVC_IMPORT_LIBRARIES OFF)
-  message(STATUS "LLVM's dlltool, ar or lib not found (Debian's llvm): no KMC2615.lib")
+  message(STATUS "LLVM's dlltool, ar, lib or mc not found (Debian's llvm): no KMC2615.lib")
 endif()
 if(NOT CMAKE_DLLTOOL)
   find_program(CMAKE_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
@@ -76,7 +77,7 @@ function(kmc_import_libraries name def dir)
     list(APPEND outputs ${msvc})
     list(APPEND commands
       COMMAND ${CMAKE_COMMAND} -DDLLTOOL=${KMC_LLVM_DLLTOOL} -DAR=${KMC_LLVM_AR}
-              -DLIB=${KMC_LLVM_LIB} -DDEF=${def} -DDLL=KMC2615.dll -DOUT=${msvc}
+              -DLIB=${KMC_LLVM_LIB} -DMC=${KMC_LLVM_MC} -DDEF=${def} -DDLL=KMC2615.dll -DOUT=${msvc}
               -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}.work
               -P ${PROJECT_SOURCE_DIR}/cmake/msvc_import_library.cmake)
   endif()

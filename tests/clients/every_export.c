@@ -1,14 +1,14 @@
 /*
- * A client of KMC2615.dll built for Microsoft's ABI (clang for
- * i686-pc-windows-msvc, lld-link with /safeseh) and linked against
- * KMC2615.lib alone: no C runtime, a tiny entry point, kernel32 through an
- * import library of the same kind. It calls every export through its
- * prototype in kmc2615.h and checks the result and that the stack pointer
- * is where it was, which a callee with the wrong convention or argument
- * bytes would change. Built with KMC_CLIENT_SIM, it is linked against the
- * simulator's KMC2615.lib and also drives the simulated card: a move with
- * an acceleration time passed as a double, read back through the
- * simulator's interface.
+ * A client of KMC2615.dll that imports every export and links against one
+ * import library alone: KMC2615.lib for Microsoft's ABI (clang for
+ * i686-pc-windows-msvc, lld-link with /safeseh) or libKMC2615.dll.a for
+ * MinGW. No C runtime: a tiny entry point, and kernel32 declared here. It
+ * calls every export through its prototype in kmc2615.h and checks the
+ * result and that the stack pointer is where it was, which a callee with
+ * the wrong convention or argument bytes would change. Built with
+ * KMC_CLIENT_SIM, it is linked against the simulator's import library and
+ * also drives the simulated card: a move with an acceleration time passed
+ * as a double, read back through the simulator's interface.
  */
 #include <stdint.h>
 
@@ -57,10 +57,10 @@ static inline uint32_t stack_pointer(void) {
 }
 
 /* One call: its result, and the stack pointer the same after it. */
-#define CALL(expected, call)                                          \
-    do {                                                              \
-        const uint32_t sp_ = stack_pointer();                         \
-        const int32_t result_ = (int32_t)(call);                      \
+#define CALL(expected, call)                                           \
+    do {                                                               \
+        const uint32_t sp_ = stack_pointer();                          \
+        const int32_t result_ = (int32_t)(call);                       \
         check(result_ == (expected) && stack_pointer() == sp_, #call); \
     } while (0)
 
@@ -101,7 +101,7 @@ static int32_t __stdcall on_exception(void** exception_pointers) {
 static void call_every_export(void) {
     int32_t scratch = 0;
     (void)scratch;
-#include "msvc_calls.h"
+#include "every_export_calls.h"
 }
 
 #ifdef KMC_CLIENT_SIM
@@ -150,7 +150,7 @@ static void drive_the_simulated_card(void) {
 void start(void) {
     /* Imported; on the hardware DLL not called, as it would install a
      * driver service in the Wine prefix. */
-    int32_t(KMC_CDECL * volatile initial)(void) = kmc2615_initial;
+    int32_t(KMC_CDECL* volatile initial)(void) = kmc2615_initial;
     check(initial != 0, "kmc2615_initial is imported");
 
     void* handler = AddVectoredExceptionHandler(1, on_exception);
@@ -163,6 +163,6 @@ void start(void) {
     check(port_instructions == 2, "GetPortVal and SetPortVal execute one port instruction each");
 #endif
 
-    print(failures == 0 ? "MSVC client: all calls passed\n" : "MSVC client: failed\n");
+    print(failures == 0 ? "client: all calls passed\n" : "client: failed\n");
     ExitProcess(failures == 0 ? 0 : 1);
 }

@@ -73,7 +73,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
             row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diag + static_cast<unsigned long>(a[i - 1] != b[j - 1])});
+                               diag + static_cast<std::size_t>(a[i - 1] != b[j - 1])});
             diag = up;
         }
     }
@@ -397,9 +397,10 @@ Console::Outcome Console::plot(const Words& w, std::string& error) {
     file.close();
     std::error_code ec;
     const auto where = std::filesystem::absolute(path, ec);
-    std::fprintf(out_, "plot: wrote %s (%d moving %s, t %.3f s to %.3f s)\n",
-                 ec ? path.c_str() : where.c_str(), summary.moving_axes,
-                 summary.moving_axes == 1 ? "axis" : "axes", summary.start, summary.end);
+    const std::string shown = ec ? path : where.string();
+    std::fprintf(out_, "plot: wrote %s (%d moving %s, t %.3f s to %.3f s)\n", shown.c_str(),
+                 summary.moving_axes, summary.moving_axes == 1 ? "axis" : "axes", summary.start,
+                 summary.end);
     return Outcome::Ok;
 }
 

@@ -23,17 +23,14 @@ class InterruptGuard {
 public:
     InterruptGuard() {
         g_interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = on_interrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_);
+        old_ = std::signal(SIGINT, on_interrupt);
     }
-    ~InterruptGuard() { sigaction(SIGINT, &old_, nullptr); }
+    ~InterruptGuard() { std::signal(SIGINT, old_); }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
 private:
-    struct sigaction old_ {};
+    void (*old_)(int) = SIG_DFL;
 };
 
 double machine_seconds() {

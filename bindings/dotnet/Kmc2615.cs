@@ -16,7 +16,7 @@ using System.Runtime.InteropServices;
 namespace Kmc2615
 {
     /// <summary>The exported functions of KMC2615.dll.</summary>
-    public static class Kmc
+    public static partial class Kmc
     {
         /// <summary>The library's file, looked for beside the application first.</summary>
         public const string Dll = "KMC2615.dll";

@@ -1,7 +1,8 @@
 // Moves axis 1 of card 0 by 10000 pulses and reads its position back: the
 // .NET declarations at work, on a real card or on the simulator's DLL.
-//   Windows: csc /platform:x86 MoveAxis.cs Kmc2615.cs   (KMC2615.dll beside it)
-//   Mono:    mcs -platform:x86 MoveAxis.cs Kmc2615.cs
+//   Windows: csc /platform:x86 MoveAxis.cs Kmc2615.cs Kmc2615Const.cs
+//            (KMC2615.dll beside MoveAxis.exe)
+//   Mono:    mcs MoveAxis.cs Kmc2615.cs Kmc2615Const.cs
 using System;
 using System.Diagnostics;
 using System.Threading;
@@ -16,13 +17,13 @@ static class MoveAxis
         Console.WriteLine("KMC2615 library version {0}", version);
 
         int cards = Kmc.kmc2615_initial();
-        if (cards == -1)
+        if (cards == Kmc.KMC_INIT_NO_ACCESS)
         {
             Console.Error.WriteLine("no access to the card's ports: run as an administrator, " +
                                     "with the driver file installed (see README.txt)");
             return 1;
         }
-        if (cards == -2)
+        if (cards == Kmc.KMC_INIT_ZERO_BASE)
         {
             Console.Error.WriteLine("a card reports an I/O base of 0");
             return 1;
@@ -34,7 +35,7 @@ static class MoveAxis
         }
         Console.WriteLine("{0} card(s) found", cards);
 
-        const int card = 0, axis = 1, pulses = 10000;
+        const int card = 0, axis = Kmc.KMC_AXIS_1, pulses = 10000;
         // Range 800000: speed values count 10 pulses/s, so the drive starts
         // at 1000 pulses/s and runs at 20000 pulses/s.
         Kmc.set_range(card, axis, 800000);
@@ -42,15 +43,15 @@ static class MoveAxis
         Kmc.set_speed(card, axis, 2000);
         Kmc.set_acc(card, axis, 80);
 
-        int start, end, status = 1;
+        int start, end, status = Kmc.KMC_STATUS_ACCEL;
         Kmc.get_command_pos(card, axis, out start);
-        if (Kmc.pmove(card, axis, pulses) != 0)
+        if (Kmc.pmove(card, axis, pulses) != Kmc.KMC_OK)
         {
             Console.Error.WriteLine("pmove refused the move");
             return 1;
         }
         Stopwatch watch = Stopwatch.StartNew();
-        while (status != 0 && watch.Elapsed.TotalSeconds < 10)
+        while (status != Kmc.KMC_STATUS_IDLE && watch.Elapsed.TotalSeconds < 10)
         {
             Thread.Sleep(10);
             Kmc.get_status(card, axis, out status);
@@ -58,6 +59,6 @@ static class MoveAxis
         Kmc.get_command_pos(card, axis, out end);
         Console.WriteLine("axis {0} moved from {1} to {2} in {3:F2} s", axis, start, end,
                           watch.Elapsed.TotalSeconds);
-        return status == 0 && unchecked(end - start) == pulses ? 0 : 1;
+        return status == Kmc.KMC_STATUS_IDLE && unchecked(end - start) == pulses ? 0 : 1;
     }
 }

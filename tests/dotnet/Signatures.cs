@@ -6,6 +6,7 @@
 //   const|<name>|<value>
 using System;
 using System.Collections.Generic;
+using System.Globalization;
 using System.Reflection;
 using System.Runtime.InteropServices;
 
@@ -53,8 +54,11 @@ static class Signatures
             }
             foreach (FieldInfo f in type.GetFields(BindingFlags.Public | BindingFlags.Static))
             {
-                if (f.IsLiteral && f.FieldType == typeof(int))
-                    Console.WriteLine("const|{0}|{1}", f.Name, f.GetRawConstantValue());
+                if (!f.IsLiteral || f.FieldType == typeof(string)) continue;
+                object value = f.GetRawConstantValue();
+                Console.WriteLine("const|{0}|{1}", f.Name,
+                                  value is double ? ((double)value).ToString("R", CultureInfo.InvariantCulture)
+                                                  : value.ToString());
             }
             foreach (MethodInfo m in type.GetMethods(BindingFlags.Public | BindingFlags.Static))
             {

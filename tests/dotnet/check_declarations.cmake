@@ -26,7 +26,7 @@ foreach(h IN LISTS HEADERS)
   string(APPEND tu "#include \"${h}\"\n")
 endforeach()
 file(WRITE ${WORK}/headers.c "${tu}")
-file(WRITE ${WORK}/empty.c "")
+file(WRITE ${WORK}/empty.c "#include <stdint.h>\n")  # what the headers include
 set(target_flags --target=i686-pc-windows-msvc -ffreestanding -I${INCLUDE_DIR})
 execute_process(COMMAND ${CLANG} ${target_flags} -fsyntax-only -Xclang -ast-dump -fno-color-diagnostics
     ${WORK}/headers.c
@@ -89,26 +89,32 @@ foreach(line IN LISTS ast_lines)
   endif()
 endforeach()
 
-# Object-like macros that the headers define with a value, but the calling
-# convention macros and the include guards: the named constants.
+# Object-like macros that the headers define with a value (beyond those of
+# <stdint.h>), but the calling convention macros and the include guards:
+# the named constants.
 foreach(f headers empty)
   execute_process(COMMAND ${CLANG} ${target_flags} -E -dM ${WORK}/${f}.c
     RESULT_VARIABLE rc OUTPUT_VARIABLE macros_${f})
-  string(REGEX MATCHALL "#define [A-Za-z_][A-Za-z0-9_]* [^\n]+" macros_${f} "${macros_${f}}")
+  # Brackets and semicolons would confuse CMake's lists; no constant holds them.
+  string(REGEX REPLACE "[][;]" "_" text "${macros_${f}}")
+  string(REGEX MATCHALL "#define [A-Za-z_][A-Za-z0-9_]* [^\n]+" macros_${f} "${text}")
 endforeach()
 list(REMOVE_ITEM macros_headers ${macros_empty})
 foreach(m IN LISTS macros_headers)
   if(m MATCHES "^#define ([A-Za-z_][A-Za-z0-9_]*) (.*)$")
+    set(name ${CMAKE_MATCH_1})
     if(NOT CMAKE_MATCH_2 MATCHES "__attribute__|__stdcall|__cdecl")
-      list(APPEND c_constants ${CMAKE_MATCH_1})
+      list(APPEND c_constants ${name})
     endif()
   endif()
 endforeach()
 
-# Their values, as a C program computes them.
+# Their values, as a C program computes them (integers, or doubles to 17
+# digits, which is how .NET writes them back).
 set(program "#include <stdio.h>\n${tu}int main(void) {\n")
 foreach(c IN LISTS c_constants)
-  string(APPEND program "    printf(\"${c}|%lld\\n\", (long long)(${c}));\n")
+  string(APPEND program "    printf(_Generic((${c}), double: \"${c}|%.17g\\n\", default: \"${c}|%lld\\n\"),\n"
+    "           _Generic((${c}), double: (${c}), default: (long long)(${c})));\n")
 endforeach()
 string(APPEND program "    return 0;\n}\n")
 file(WRITE ${WORK}/values.c "${program}")

@@ -182,7 +182,7 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
             if (offset == WR1.offset) {
                 u.wr1 = value;
             } else if (offset == WR2.offset) {
-                u.motion.set_actual_reversed(t, bit(value, WR2_COUNT_REVERSE));
+                set_actual_reversed(u, t, bit(value, WR2_COUNT_REVERSE));
                 u.wr2 = value;
             } else {
                 u.wr3 = value;
@@ -405,11 +405,7 @@ void Card::command_axis(Unit& u, uint8_t code, double t) {
     case CMD_COMMAND_POS:
     case CMD_ACTUAL_POS: {
         const Counter c = code == CMD_COMMAND_POS ? Counter::command : Counter::actual;
-        if (u.in_path) {
-            path_.load(path_.index_of(u.index), c, t, static_cast<int32_t>(data()));
-        } else {
-            u.motion.load(c, t, static_cast<int32_t>(data()));
-        }
+        load(u, c, t, static_cast<int32_t>(data()));
         update(u, t);
         check_compare(u, t);
         break;
@@ -667,8 +663,10 @@ void Card::drive_ended(Unit& u, double t) {
     u.causes |= causes;
     if (u.homing.active()) {
         // A step is done when it found its input, or as a fixed drive
-        // when it output its count; anything else ends the sequence.
-        const bool done = u.home_found || (u.homing.step().fixed && u.causes == 0 && !u.sudden);
+        // when it output its count, with no stop on the way (a stop
+        // command that arrives while it comes down on its input among
+        // them); anything else ends the sequence.
+        const bool done = u.causes == 0 && (u.home_found || (u.homing.step().fixed && !u.sudden));
         const bool limit = (u.causes & (RR1_END_LMT_PLUS | RR1_END_LMT_MINUS)) != 0;
         if (!done) {
             home_finish(u, limit, !limit, t);
@@ -731,11 +729,7 @@ void Card::set_actual_pos(int axis, int32_t value, Time now) {
     advance(t);
     now_ = t;
     Unit& u = units_[axis - 1];
-    if (u.in_path) {
-        path_.load(path_.index_of(u.index), Counter::actual, t, value);
-    } else {
-        u.motion.load(Counter::actual, t, value);
-    }
+    load(u, Counter::actual, t, value);
     update(u, t);
     check_compare(u, t);
     find_next();
@@ -913,6 +907,22 @@ void Card::find_next() {
 int32_t Card::position(const Unit& u, Counter c, double t) const {
     if (u.in_path) return path_.position(path_.index_of(u.index), c, t);
     return u.motion.position(c, t);
+}
+
+void Card::load(Unit& u, Counter c, double t, int32_t value) {
+    if (u.in_path) {
+        path_.load(path_.index_of(u.index), c, t, value);
+    } else {
+        u.motion.load(c, t, value);
+    }
+}
+
+// The direction of the actual count holds for the axis's own drives and,
+// while it belongs to a path, for the path's steps; the path hands its
+// counters back to the axis when it ends.
+void Card::set_actual_reversed(Unit& u, double t, bool reversed) {
+    if (u.in_path) path_.set_actual_reversed(path_.index_of(u.index), t, reversed);
+    u.motion.set_actual_reversed(t, reversed);
 }
 
 bool Card::moving(const Unit& u, double t) const {

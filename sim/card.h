@@ -183,6 +183,8 @@ private:
     // An axis's counters, pulse output and kinematics, from its own drive or
     // from the interpolation it belongs to.
     int32_t position(const Unit& u, Counter c, double t) const;
+    void load(Unit& u, Counter c, double t, int32_t value);
+    void set_actual_reversed(Unit& u, double t, bool reversed);
     bool moving(const Unit& u, double t) const;
     Kinematics kinematics(const Unit& u, double t) const;
     int32_t position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) const;

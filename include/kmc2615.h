@@ -2313,6 +2313,8 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
 /**
  * Configures the homing sequence of the axis.
  *
+ * Besides the steps, the set-up switches every input filter of the axis on,
+ * at 32 us, on the card (see the group description for what it replaces).
  * Nothing checks that the axis is at rest.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.

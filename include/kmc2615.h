@@ -2292,8 +2292,10 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
  *
  * A step whose input is already at its level completes at once. A limit in the
  * direction of travel ends the sequence with an error (get_home_status() and
- * @ref KMC_HOMEERR_LIMIT), which clear_home_error() or the next successful
- * homing clears. Set the start speed, drive speed and acceleration first; the
+ * @ref KMC_HOMEERR_LIMIT); a stop command (dec_stop(), sudden_stop()) ends it
+ * too, with the error of get_home_status() but without the limit bit. The axis
+ * stays where the sequence ended; clear_home_error() or the next successful
+ * homing clears the error. Set the start speed, drive speed and acceleration first; the
  * homing speed is the @p home_value of set_home_mode().
  *
  * set_home_mode() writes mode register 1 and the extended configuration

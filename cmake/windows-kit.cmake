@@ -15,8 +15,11 @@
 # Debug information stays in the build tree.
 include(CMakePackageConfigHelpers)
 
-# The docs target installs its HTML here (OPTIONAL: only when it was built).
-set(CMAKE_INSTALL_DOCDIR doc CACHE PATH "Documentation folder of the kit")
+# The docs target installs its HTML here (OPTIONAL: only when it was built);
+# GNUInstallDirs would choose share/doc/kmc2615 when the value is empty.
+if(NOT CMAKE_INSTALL_DOCDIR)
+  set(CMAKE_INSTALL_DOCDIR doc CACHE PATH "Documentation folder of the kit" FORCE)
+endif()
 
 install(TARGETS KMC2615 LIBRARY DESTINATION bin COMPONENT runtime)
 install(TARGETS kmc2615sim_dll LIBRARY DESTINATION sim COMPONENT runtime)

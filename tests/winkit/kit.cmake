@@ -4,7 +4,7 @@
 # CMakeLists.txt and find_package(kmc2615)) and runs under Wine on the
 # simulator's DLL that the build put beside it.
 #   -DBUILD=<Windows build> -DVERSION=<version> -DTOOLCHAIN=<MinGW toolchain file>
-#   -DEMULATOR=<wine command, ;-list> -DWORK=<folder>
+#   -DEMULATOR=<wine command, ;-list> -DWORK=<folder> -DDOCS=<1 when the build has a docs target>
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/unpacked)
@@ -18,6 +18,12 @@ function(run what)
 endfunction()
 
 set(name kmc2615-${VERSION}-win32)
+set(expected "")
+if(DOCS)
+  # A release kit holds the HTML reference and guide.
+  run("the docs target" ${CMAKE_COMMAND} --build ${BUILD} --target docs)
+  set(expected doc/html/index.html)
+endif()
 run("cpack" ${CMAKE_CPACK_COMMAND} --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package)
 if(NOT EXISTS ${WORK}/package/${name}.zip)
   message(FATAL_ERROR "cpack made no ${name}.zip:\n${run_output}")
@@ -32,7 +38,7 @@ foreach(f
     include/kmc2615.h include/kmc2615const.h include/kmc2615sim.h include/KMC2615.def
     lib/cmake/kmc2615/kmc2615-config.cmake dotnet/Kmc2615.cs dotnet/Kmc2615Const.cs
     dotnet/Kmc2615Sim.cs examples/CMakeLists.txt examples/list_cards.c examples/demo.kmc
-    README.txt LICENSE.txt)
+    README.txt LICENSE.txt ${expected})
   if(NOT f IN_LIST files)
     message(FATAL_ERROR "${name}.zip lacks ${f}; it holds:\n${files}")
   endif()

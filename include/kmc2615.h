@@ -40,7 +40,8 @@ int32_t KMC_API get_lib_vision(int32_t* version);
 
 /* ---- Port primitives (exported as "_GetPortVal@12", "_SetPortVal@12") -- */
 
-/* Reads a port of 1, 2 or (any other size) 4 bytes; 8-bit reads are sign-extended. Returns 1. */
+/* Reads a port of 1, 2 or (any other size) 4 bytes; 8-bit reads are sign-extended. Returns 1;
+   0, with no access made, when value is null. */
 uint8_t KMC_API GetPortVal(uint16_t port, uint32_t* value, uint8_t size);
 /* Writes a port of 1, 2 or (any other size) 4 bytes. Returns 1. */
 uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
@@ -201,6 +202,8 @@ int32_t KMC_API manual_continue(int32_t card, int32_t axis);
 int32_t KMC_API manual_disable(int32_t card, int32_t axis);
 
 /* ---- Speed-profile moves ------------------------------------------------ */
+/* Each returns 1, calling nothing, when the card, an axis or the axis group is
+   invalid (an axis outside 1..4, two axes of a group equal); otherwise 0. */
 
 /* Sets a profile with one rate for acceleration and deceleration; starts nothing. */
 int32_t KMC_API set_symmetry_speed(int32_t card, int32_t axis, int32_t startv, int32_t speed,

@@ -86,8 +86,12 @@ extern "C" int32_t KMC_CDECL kmc2615_initial(void) {
     scan(found);
     if (found.status < 0) return found.status;
     const int32_t count = found.status;
+    // A base above the port space would be truncated onto another card's
+    // window: such a card is as unusable as one whose window cannot open.
     for (int32_t i = 0; i < count; ++i) {
-        if (!platform::window_usable(found.base[i])) return RESULT_IO_INVALID;
+        if (found.base[i] > IO_PORT_MAX || !platform::window_usable(found.base[i])) {
+            return RESULT_IO_INVALID;
+        }
     }
 
     // Commit the new bases only now, so a failed scan leaves the old table whole.

@@ -119,6 +119,27 @@ TEST_F(DiscoveryTest, CardWhoseWindowCannotBeReachedFailsTheScan) {
     EXPECT_TRUE(initial_record(-1).empty());
 }
 
+// A base beyond the 16-bit port space would be cut down onto another
+// card's window (0x1E000 onto 0xE000): the card is unusable, and the scan
+// fails as for a window that cannot open, keeping the former tables.
+TEST_F(DiscoveryTest, BaseAboveThePortSpaceFailsTheScan) {
+    recording::add_card(0, 1, 0, 0xB001);
+    initial_record(1);
+
+    recording::reset();
+    recording::add_card(0, 1, 0, 0xA001);
+    recording::add_card(1, 0, 0, 0x0001E001);
+    EXPECT_TRUE(initial_record(-1).empty());
+    EXPECT_EQ(g_state.card_count.load(), 1);
+    EXPECT_EQ(address(0), 0xB000);
+
+    // The highest base the port space holds is accepted.
+    recording::reset();
+    recording::add_card(0, 1, 0, 0x0000FFF1);
+    initial_record(1);
+    EXPECT_EQ(address(0), 0xFFF0);
+}
+
 TEST_F(DiscoveryTest, SecondInitialResetsShadowsAndKeepsTheLock) {
     recording::add_card(1, 0, 0, 0xE001);
     recording::add_card(1, 1, 0, 0xD001);

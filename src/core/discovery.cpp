@@ -90,16 +90,23 @@ extern "C" int32_t KMC_CDECL kmc2615_initial(void) {
     // window: such a card is as unusable as one whose window cannot open.
     for (int32_t i = 0; i < count; ++i) {
         if (found.base[i] > IO_PORT_MAX || !platform::window_usable(found.base[i])) {
+            platform::release_windows();
             return RESULT_IO_INVALID;
         }
     }
 
-    // Commit the new bases only now, so a failed scan leaves the old table whole.
+    // Commit the new tables only now, so a failed scan leaves the old ones
+    // whole. From the commit to the last reset the lock keeps every other
+    // call out: none sees a half-reset card, interleaves its sequence with
+    // a reset, or reaches a window before the old ones are retired.
+    const CardLock lock;
     for (int32_t i = 0; i < count; ++i) {
         g_state.card_base[i].store(found.base[i], std::memory_order_relaxed);
     }
+    platform::commit_windows();
     for (int32_t i = 0; i < count; ++i) reset_card(i);
     g_state.card_count.store(count, std::memory_order_release);
+    platform::release_windows();
     return count;
 }
 

@@ -56,9 +56,11 @@ TEST_F(DiscoveryTest, CardsAreNumberedInBusDeviceFunctionOrder) {
     EXPECT_EQ(address(0), 0xB000);
     EXPECT_EQ(address(1), 0xC000);
     EXPECT_EQ(address(2), 0xD000);
-    // Reset one after another, after the whole scan.
+    // Reset one after another, after the whole scan, all under card_lock.
     EXPECT_TRUE(same_trace(default_sequence(0) + default_sequence(1) + default_sequence(2),
                            accesses, {0xB000, 0xC000, 0xD000}));
+    EXPECT_EQ(recording::unlocked_accesses(), 0u);
+    EXPECT_FALSE(recording::lock_held());
 }
 
 TEST_F(DiscoveryTest, OnlyTheFirstMatchingFunctionOfADeviceCounts) {

@@ -1,5 +1,7 @@
 // Card discovery and initialisation: the PCI scan through configuration
 // mechanism #1, the reset and default configuration of every card found.
+#include "core/discovery.h"
+
 #include "core/frame.h"
 #include "kmc2615.h"
 
@@ -74,6 +76,22 @@ void reset_card(int32_t card) {
 }
 
 }  // namespace
+
+int32_t install_cards(const uint32_t* bases, int32_t count) {
+    // From the commit to the last reset the lock keeps every other call
+    // out: none sees a half-reset card, interleaves its sequence with a
+    // reset, or reaches a window before the old ones are retired.
+    const CardLock lock;
+    for (int32_t i = 0; i < count; ++i) {
+        g_state.card_base[i].store(bases[i], std::memory_order_relaxed);
+    }
+    platform::commit_windows();
+    for (int32_t i = 0; i < count; ++i) reset_card(i);
+    g_state.card_count.store(count, std::memory_order_release);
+    platform::release_windows();
+    return count;
+}
+
 }  // namespace kmc
 
 using namespace kmc;
@@ -95,19 +113,8 @@ extern "C" int32_t KMC_CDECL kmc2615_initial(void) {
         }
     }
 
-    // Commit the new tables only now, so a failed scan leaves the old ones
-    // whole. From the commit to the last reset the lock keeps every other
-    // call out: none sees a half-reset card, interleaves its sequence with
-    // a reset, or reaches a window before the old ones are retired.
-    const CardLock lock;
-    for (int32_t i = 0; i < count; ++i) {
-        g_state.card_base[i].store(found.base[i], std::memory_order_relaxed);
-    }
-    platform::commit_windows();
-    for (int32_t i = 0; i < count; ++i) reset_card(i);
-    g_state.card_count.store(count, std::memory_order_release);
-    platform::release_windows();
-    return count;
+    // Commit the new tables only now, so a failed scan leaves the old ones whole.
+    return install_cards(found.base, count);
 }
 
 extern "C" int32_t KMC_CDECL kmc2615_end(void) {

@@ -112,7 +112,8 @@ std::string signature(const Function& f) {
     std::string in, out;
     for (std::size_t i = 0; i < f.arity; ++i) {
         std::string& s = is_output(f.types[i]) ? out : in;
-        s += (s.empty() ? "" : " ") + std::string(f.params[i]);
+        if (!s.empty()) s += ' ';
+        s += f.params[i];
     }
     std::string text(f.name);
     if (!in.empty()) text += " " + in;
@@ -122,8 +123,11 @@ std::string signature(const Function& f) {
 
 std::string input_names(const Function& f) {
     std::string s;
-    for (std::size_t i = 0; i < f.arity; ++i)
-        if (!is_output(f.types[i])) s += (s.empty() ? "" : " ") + std::string(f.params[i]);
+    for (std::size_t i = 0; i < f.arity; ++i) {
+        if (is_output(f.types[i])) continue;
+        if (!s.empty()) s += ' ';
+        s += f.params[i];
+    }
     return s;
 }
 

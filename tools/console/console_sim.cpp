@@ -294,7 +294,7 @@ Console::Outcome Console::sim_outputs(const Words& w, std::string& error) {
     sim_->get_outputs(card, &wr4, &axis_bits);
     std::string on;
     for (int b = 0; b < 16; ++b)
-        if ((wr4 >> b & 1) != 0) on += " " + std::to_string(b);
+        if ((wr4 >> b & 1) != 0) (on += ' ') += std::to_string(b);
     std::string axes;
     for (int a = 0; a < AXES; ++a) {
         char buf[32];

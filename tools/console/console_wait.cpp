@@ -149,7 +149,8 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
     }
     if (w.size() == 4) {
         if (auto e = parse_real(w[3], timeout); e || !(timeout >= 0)) {
-            error = "wait: TIMEOUT: " + (e ? *e : "'" + std::string(w[3]) + "' is negative");
+            error =
+                "wait: TIMEOUT: " + (e ? *e : std::string(1, '\'').append(w[3]) + "' is negative");
             return Outcome::Error;
         }
     }
@@ -187,8 +188,9 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
         const bool many = (group & (group - 1)) != 0;
         for (int g = 1; g <= AXES; ++g) {
             if ((group >> (g - 1) & 1) == 0u) continue;
-            p += " " + (many ? std::to_string(g) + ":" : std::string()) +
-                 std::to_string(axes[static_cast<std::size_t>(g - 1)].command_pos);
+            p += ' ';
+            if (many) (p += std::to_string(g)) += ':';
+            p += std::to_string(axes[static_cast<std::size_t>(g - 1)].command_pos);
         }
         return p;
     };
@@ -261,8 +263,10 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
     // many it asked for; a count of its own would mislead after a homing
     // run clears the counters.
     std::string amount;
-    if (travel >= 0)
-        amount = " " + std::to_string(done()) + "/" + std::to_string(travel) + " pulses,";
+    if (travel >= 0) {
+        (amount += ' ') += std::to_string(done());
+        ((amount += '/') += std::to_string(travel)) += " pulses,";
+    }
     std::fprintf(out_, "wait %d %d: done,%s %s, t %.3f s\n", c, a, amount.c_str(),
                  position_text().c_str(), now());
     return Outcome::Ok;

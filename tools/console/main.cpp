@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     }
     if (const auto missing = lib.missing(); !missing.empty()) {
         std::string names;
-        for (const auto n : missing) names += " " + std::string(n);
+        for (const auto n : missing) (names += ' ') += n;
         std::fprintf(stderr, "kmc2615-console: %s does not export %zu of the %zu functions:%s\n",
                      lib.file().c_str(), missing.size(), functions().size(), names.c_str());
     }

@@ -9,9 +9,11 @@
 #include <sstream>
 
 #include "lineinput.h"
+#include "names.h"
 #include "parse.h"
 #include "plan.h"
 #include "plot.h"
+#include "text.h"
 
 namespace kmc::console {
 
@@ -30,6 +32,12 @@ const Console::Builtin Console::BUILTINS[] = {
      &Console::sim},
     {"plot", "plot FILE.svg", "XY path and speed curves of what ran since the last plot",
      &Console::plot},
+    {"io", "io [CARD]", "every input and output of the card by number, name and level",
+     &Console::io},
+    {"expect", "expect EXPR", "check a reading: expect pos 0 1 == 30000 (help expect)",
+     &Console::expect},
+    {"sleep", "sleep SECONDS", "let time pass: real on a card, virtual on the simulator",
+     &Console::sleep},
     {"echo", "echo TEXT", "print TEXT", nullptr},
     {"run", "run FILE", "run a script; it stops at its first error", &Console::run},
     {"quit", "quit [STATUS]", "leave the console (also: exit)", &Console::quit},
@@ -227,15 +235,30 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
         text += (first ? "" : ", ") + show_arg(f.types[i], args[i]);
         first = false;
     }
-    text += ") = " + std::to_string(result);
+    text += ") = ";
+    text += std::to_string(result);
+    if (const std::string meaning = result_meaning(f, args, result); !meaning.empty()) {
+        text += " (";
+        text += meaning;
+        text += ")";
+    }
     // A result through a pointer is delivered only by a call that succeeded.
     if (f.returns_bool || result == 0) {
         for (std::size_t i = 0; i < f.arity; ++i) {
             if (is_output(f.types[i]))
-                text += ", " + std::string(f.params[i]) + " = " + show_arg(f.types[i], args[i]);
+                text += cat(", ", f.params[i], " = ", delivered_value(f, args, i));
         }
     }
     std::fprintf(out_, "%s\n", text.c_str());
+    last_result_ = result;
+    has_result_ = true;
+    if (refused(f, result)) {
+        failed_ = true;
+        if (options_.strict) {
+            error = cat(f.name, " refused the call (--strict stops here)");
+            return Outcome::Error;
+        }
+    }
     return Outcome::Ok;
 }
 
@@ -327,41 +350,44 @@ Console::Outcome Console::run(const Words& w, std::string& error) {
         error = "run: scripts nested too deeply";
         return Outcome::Error;
     }
-    const int rc = run_script(std::string(w[1]));
+    const bool ok = run_lines(std::string(w[1]));
     if (quitting_) return Outcome::Quit;
-    if (rc == 0) return Outcome::Ok;
+    if (ok) return Outcome::Ok;
     error = "run: script '" + std::string(w[1]) + "' failed";
     return Outcome::Error;
 }
 
 int Console::run_script(const std::string& path) {
+    const bool ok = run_lines(path);
+    if (status_given_) return exit_code_;
+    return ok && !failed_ ? 0 : 1;
+}
+
+bool Console::run_lines(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(err_, "error: cannot open script '%s': %s\n", path.c_str(),
                      std::strerror(errno));
-        return 1;
+        return false;
     }
     ++script_depth_;
     std::string line;
     int number = 0;
-    int rc = 0;
+    bool ok = true;
     while (std::getline(in, line)) {
         ++number;
         std::string error;
         const Outcome o = execute(line, error);
         if (o == Outcome::Error) {
             std::fprintf(err_, "%s:%d: error: %s\n", path.c_str(), number, error.c_str());
-            rc = 1;
+            ok = false;
             break;
         }
-        if (o == Outcome::Quit) {
-            rc = exit_code_;
-            break;
-        }
+        if (o == Outcome::Quit) break;
     }
     --script_depth_;
     std::fflush(out_);
-    return rc;
+    return ok;
 }
 
 int Console::run_session(LineInput& input, const char* prompt) {

@@ -30,8 +30,8 @@ const Console::Builtin Console::BUILTINS[] = {
      "until the axis is idle, with a progress bar; TIMEOUT in seconds (600)", &Console::wait},
     {"sim", "sim WHAT ...", "the simulated card: inputs, clock, state, trace (help sim)",
      &Console::sim},
-    {"plot", "plot FILE.svg", "XY path and speed curves of what ran since the last plot",
-     &Console::plot},
+    {"plot", "plot FILE.svg [--xy X,Y]",
+     "XY paths and speed curves of what ran since the last plot", &Console::plot},
     {"io", "io [CARD]", "every input and output of the card by number, name and level",
      &Console::io},
     {"expect", "expect EXPR", "check a reading: expect pos 0 1 == 30000 (help expect)",
@@ -407,18 +407,56 @@ int Console::run_session(LineInput& input, const char* prompt) {
 }
 
 Console::Outcome Console::plot(const Words& w, std::string& error) {
-    if (w.size() != 2) {
-        error = "plot: expects 1 argument (FILE.svg), got " + std::to_string(w.size() - 1);
+    PlotOptions options;
+    std::string path;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        if (w[i] != "--xy") {
+            if (!path.empty()) {
+                error = cat("plot: one FILE.svg at a time ('", path, "', '", w[i], "')");
+                return Outcome::Error;
+            }
+            path = w[i];
+            continue;
+        }
+        // --xy X,Y; the comma separates words, so "3,4" arrives as two.
+        int64_t x = 0, y = 0;
+        if (i + 2 >= w.size()) {
+            error = "plot: --xy expects two axes, as in --xy 3,4";
+            return Outcome::Error;
+        }
+        if (auto e = parse_int(w[i + 1], 1, AXES, x)) {
+            error = cat("plot: --xy: ", *e);
+            return Outcome::Error;
+        }
+        if (auto e = parse_int(w[i + 2], 1, AXES, y)) {
+            error = cat("plot: --xy: ", *e);
+            return Outcome::Error;
+        }
+        if (x == y) {
+            error = "plot: --xy names one axis twice";
+            return Outcome::Error;
+        }
+        options.xy.emplace_back(static_cast<int>(x), static_cast<int>(y));
+        i += 2;
+    }
+    if (path.empty()) {
+        error = "plot: expects a FILE.svg (plot FILE.svg [--xy X,Y])";
+        return Outcome::Error;
+    }
+    // Only an SVG file name, so that a slip cannot overwrite a script.
+    const std::string_view ext =
+        std::string_view(path).substr(path.size() < 4 ? 0 : path.size() - 4);
+    if (ext.size() != 4 || (ext != ".svg" && ext != ".SVG")) {
+        error = cat("plot: '", path, "' does not end in .svg (plot writes SVG)");
         return Outcome::Error;
     }
     if (!recorder_) {
         error = "plot: needs the simulated card (the console runs on a real card)";
         return Outcome::Error;
     }
-    const std::string path(w[1]);
     const Series series = recorder_->take();
     PlotSummary summary;
-    const std::string svg = plot_svg(series, summary);
+    const std::string svg = plot_svg(series, options, summary);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file || !file.write(svg.data(), static_cast<std::streamsize>(svg.size()))) {
         error = "plot: cannot write '" + path + "': " + std::strerror(errno);
@@ -427,9 +465,17 @@ Console::Outcome Console::plot(const Words& w, std::string& error) {
     file.close();
     std::error_code ec;
     const auto where = std::filesystem::absolute(path, ec);
-    std::fprintf(out_, "plot: wrote %s (%d moving %s, t %.3f s to %.3f s)\n",
-                 ec ? path.c_str() : where.c_str(), summary.moving_axes,
-                 summary.moving_axes == 1 ? "axis" : "axes", summary.start, summary.end);
+    const std::string shown = ec ? path : where.string();
+    if (summary.moving_axes == 0) {
+        std::fprintf(
+            out_, "plot: nothing moved since the last plot; wrote %s, empty (t %.3f s to %.3f s)\n",
+            shown.c_str(), summary.start, summary.end);
+        return Outcome::Ok;
+    }
+    std::fprintf(out_, "plot: wrote %s (%d moving %s, %d XY %s, t %.3f s to %.3f s)\n",
+                 shown.c_str(), summary.moving_axes, summary.moving_axes == 1 ? "axis" : "axes",
+                 summary.xy_paths, summary.xy_paths == 1 ? "path" : "paths", summary.start,
+                 summary.end);
     return Outcome::Ok;
 }
 

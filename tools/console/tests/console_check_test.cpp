@@ -2,9 +2,13 @@
 // sleep, --strict), driven as a user drives the console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include "run_console.h"
+#include "xml_check.h"
 
 namespace kmc::console::test {
 namespace {
@@ -186,6 +190,67 @@ TEST(ConsoleScript, SleepLetsVirtualTimePassOnTheSimulator) {
                                 "error: sleep: SECONDS: '1e9' is outside 0..86400",
                             }));
     EXPECT_EQ(r.status, 1);
+}
+
+// The x coordinates of the points of the XY paths of `svg`, path by path.
+std::vector<std::vector<double>> xy_paths(const std::string& svg) {
+    std::vector<Element> elements;
+    EXPECT_EQ(check_xml(svg, elements), "");
+    std::vector<std::vector<double>> paths;
+    for (const Element& e : elements) {
+        if (e.name != "path" || e.attributes.at("class") != "xy") continue;
+        std::istringstream d(e.attributes.at("d"));
+        std::vector<double> xs;
+        std::string point;  // "M12.5" or "L12.5", then the y coordinate
+        double y = 0;
+        while (d >> point >> y) xs.push_back(std::stod(point.substr(1)));
+        paths.push_back(xs);
+    }
+    return paths;
+}
+
+// Out by 10000 pulses and back by 30000: the path turns at +10000.
+TEST(ConsolePlot, TheXYPathKeepsAReversal) {
+    const TempDir tmp;
+    const ConsoleRun r = run_console(manual(),
+                                     std::string(SETUP) +
+                                         "pmove 0 1 10000\nwait 0 1\n"
+                                         "pmove 0 1 -30000\nwait 0 1\n"
+                                         "plot out.svg\n"
+                                         "plot again.svg\n"
+                                         "plot pair.svg --xy 3,4\n",
+                                     tmp.path);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("plot: wrote " + tmp.path + "/out.svg (1 moving axis, 1 XY path, t "),
+              std::string::npos)
+        << r.out;
+    // Nothing ran since: said so, and the files are still written.
+    EXPECT_NE(r.out.find("plot: nothing moved since the last plot; wrote " + tmp.path +
+                         "/again.svg, empty"),
+              std::string::npos)
+        << r.out;
+    const auto paths = xy_paths(read_file(tmp.path + "/out.svg"));
+    ASSERT_EQ(paths.size(), 1u);
+    const std::vector<double>& xs = paths[0];
+    ASSERT_GE(xs.size(), 3u);
+    const auto turn = std::max_element(xs.begin(), xs.end());
+    EXPECT_TRUE(std::is_sorted(xs.begin(), turn + 1));
+    EXPECT_TRUE(std::is_sorted(turn, xs.end(), std::greater<>()));
+    // 0 -> +10000 -> -20000: the span out is a third of the span back.
+    EXPECT_NEAR((*turn - xs.front()) / (*turn - xs.back()), 1.0 / 3, 1e-3);
+    EXPECT_TRUE(xy_paths(read_file(tmp.path + "/again.svg")).empty());
+}
+
+// The demo homes axis 1 in the minus direction before any other move: the
+// only time its x goes below its start.
+TEST(ConsolePlot, TheDemoPlotShowsTheHomingMove) {
+    const TempDir tmp;
+    const ConsoleRun r =
+        run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", tmp.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto paths = xy_paths(read_file(tmp.path + "/demo.svg"));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_LT(*std::min_element(paths[0].begin(), paths[0].end()), paths[0].front() - 10);
 }
 
 }  // namespace

@@ -66,7 +66,11 @@ TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
         {"wait 0 5", "error: wait: AXIS: '5' is out of range (1..4)"},
         {"sim input 0 1 lmt 0", "error: sim input: INPUT: unknown input 'lmt'"},
         {"sim warp 9", "error: sim: unknown command 'warp'"},
-        {"plot", "error: plot: expects 1 argument (FILE.svg), got 0"},
+        {"plot", "error: plot: expects a FILE.svg (plot FILE.svg [--xy X,Y])"},
+        {"plot demo.kmc", "error: plot: 'demo.kmc' does not end in .svg (plot writes SVG)"},
+        {"plot a.svg --xy 3", "error: plot: --xy expects two axes, as in --xy 3,4"},
+        {"plot a.svg --xy 3,3", "error: plot: --xy names one axis twice"},
+        {"plot a.svg b.svg", "error: plot: one FILE.svg at a time ('a.svg', 'b.svg')"},
     };
     for (const BadInput& c : cases) {
         const ConsoleRun r = run_console(manual(), std::string(c.line) + "\necho after\n");

@@ -22,8 +22,13 @@ std::string call_text(const char* name, int card, int axis) {
     return cat(name, "(", std::to_string(card), ", ", std::to_string(axis), ")");
 }
 
-// The output names as columns: OUT0 .. OUT7 of each axis.
-constexpr int OUTPUT_LINES = 8;
+// The output lines of an axis.
+constexpr int AXIS_LINES = 4;
+
+// A name at the right of a column seven wide.
+std::string column(std::string_view name) {
+    return cat(std::string(name.size() < 7 ? 7 - name.size() : 1, ' '), name);
+}
 
 // "   12:1", a column seven wide: an input or output number and its level.
 std::string cell(int number, int32_t level) {
@@ -151,15 +156,29 @@ Console::Outcome Console::sleep(const Words& w, std::string& error) {
 
 void Console::print_outputs(int card, const int32_t* level, const char* source) {
     std::fprintf(out_, "card %d outputs (write_bit NUMBER:LEVEL, %s)\n", card, source);
+    // The general register in two rows of eight, with the names above.
+    auto find = [](int axis, int line) -> const Output* {
+        for (const Output& o : outputs())
+            if (o.axis == axis && o.line == line) return &o;
+        return nullptr;
+    };
+    for (int first = 0; first < 16; first += 8) {
+        std::string head = "      ", row = "      ";
+        for (int line = first; line < first + 8; ++line) {
+            const Output* o = find(0, line);
+            head += column(output_name(*o));
+            row += cell(o->bit, level[o->bit]);
+        }
+        std::fprintf(out_, "%s\n%s\n", head.c_str(), row.c_str());
+    }
     std::string head = "      ";
-    for (int line = 0; line < OUTPUT_LINES; ++line) head += cat("   OUT", std::to_string(line));
+    for (int line = 0; line < AXIS_LINES; ++line) head += column(cat("OUT", std::to_string(line)));
     std::fprintf(out_, "%s\n", head.c_str());
     for (int axis = 1; axis <= AXES; ++axis) {
         std::string row = cat("axis ", std::to_string(axis));
-        for (int line = 0; line < OUTPUT_LINES; ++line) {
-            for (const Output& o : outputs()) {
-                if (o.axis == axis && o.line == line) row += cell(o.bit, level[o.bit]);
-            }
+        for (int line = 0; line < AXIS_LINES; ++line) {
+            const Output* o = find(axis, line);
+            row += cell(o->bit, level[o->bit]);
         }
         std::fprintf(out_, "%s\n", row.c_str());
     }
@@ -195,7 +214,7 @@ Console::Outcome Console::io(const Words& w, std::string& error) {
     std::fprintf(
         out_, "card %d inputs (read_bit NUMBER:LEVEL; limits 1 = active, EMG 1 = pressed)\n", card);
     std::string head = "      ";
-    for (const char* c : COLUMNS) head += cat(std::string(7 - std::string_view(c).size(), ' '), c);
+    for (const char* c : COLUMNS) head += column(c);
     std::fprintf(out_, "%s\n", head.c_str());
     for (int axis = 1; axis <= AXES; ++axis) {
         std::string row = cat("axis ", std::to_string(axis));

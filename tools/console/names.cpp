@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "kmc2615const.h"
 #include "kmc2615sim.h"
 #include "text.h"
 
@@ -21,27 +22,30 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 constexpr BitName STATUS_BITS[] = {
-    {0x01, "position >= COMP1"},     {0x02, "position < COMP2"},     {0x04, "accelerating"},
-    {0x08, "constant speed"},        {0x10, "decelerating"},         {0x20, "acceleration rising"},
-    {0x40, "acceleration constant"}, {0x80, "acceleration falling"},
+    {KMC_STATUS_COMP1, "position >= COMP1"},
+    {KMC_STATUS_COMP2, "position < COMP2"},
+    {KMC_STATUS_ACCEL, "accelerating"},
+    {KMC_STATUS_CONSTANT, "constant speed"},
+    {KMC_STATUS_DECEL, "decelerating"},
+    {KMC_STATUS_ACC_RISING, "acceleration rising"},
+    {KMC_STATUS_ACC_CONSTANT, "acceleration constant"},
+    {KMC_STATUS_ACC_FALLING, "acceleration falling"},
 };
 
 constexpr BitName STOPDATA_BITS[] = {
-    {0x01, "STOP0"}, {0x02, "STOP1"}, {0x04, "STOP2"}, {0x08, "LMT+"},
-    {0x10, "LMT-"},  {0x20, "ALARM"}, {0x40, "SOFT+"}, {0x80, "SOFT-"},
+    {KMC_STOPDATA_STOP0, "STOP0"},     {KMC_STOPDATA_STOP1, "STOP1"},
+    {KMC_STOPDATA_STOP2, "STOP2"},     {KMC_STOPDATA_LMT_PLUS, "LMT+"},
+    {KMC_STOPDATA_LMT_MINUS, "LMT-"},  {KMC_STOPDATA_ALARM, "ALARM"},
+    {KMC_STOPDATA_SLMT_PLUS, "SLMT+"}, {KMC_STOPDATA_SLMT_MINUS, "SLMT-"},
 };
 
-// RR2 bits 0-5 and 7 as get_home_error packs them: the soft-limit states,
-// the raw levels of the limits, the alarm and the emergency input, and a
-// homing run that met a limit.
+// The soft-limit states, the raw levels of the limits, the alarm and the
+// emergency input, and a homing run that met a limit.
 constexpr BitName HOME_ERROR_BITS[] = {
-    {0x01, "SOFT+"},
-    {0x02, "SOFT-"},
-    {0x04, "LMT- high"},
-    {0x08, "LMT+ high"},
-    {0x10, "ALARM high"},
-    {0x20, "EMG high (released)"},
-    {0x40, "homing met a limit"},
+    {KMC_HOMEERR_SLMT_PLUS, "SLMT+"},          {KMC_HOMEERR_SLMT_MINUS, "SLMT-"},
+    {KMC_HOMEERR_LMT_MINUS, "LMT- high"},      {KMC_HOMEERR_LMT_PLUS, "LMT+ high"},
+    {KMC_HOMEERR_ALARM, "ALARM high"},         {KMC_HOMEERR_EMG, "EMG high (released)"},
+    {KMC_HOMEERR_LIMIT, "homing met a limit"},
 };
 
 constexpr BitName RR1_BITS[] = {
@@ -56,8 +60,8 @@ constexpr BitName RR1_BITS[] = {
 };
 
 constexpr BitName RR2_BITS[] = {
-    {0x0001, "at SOFT+"},
-    {0x0002, "at SOFT-"},
+    {0x0001, "at SLMT+"},
+    {0x0002, "at SLMT-"},
     {0x0080, "homing met a limit"},
 };
 
@@ -71,41 +75,44 @@ constexpr Signal SIGNALS[] = {
     {"EMG", KMCSIM_IN_EMG, true},
 };
 
+constexpr auto ACTIVE = InputSense::Active, HIGH = InputSense::High;
+
 // read_bit's numbering: six inputs for each axis (its limits, its stop
 // inputs, its trigger), then IN3 and IN6 of each axis, IN4 and IN5 of
 // axis 1, and the emergency input read inverted.
 constexpr Input INPUTS[] = {
-    {0, 1, "LMT+", InputSense::Active},  {1, 1, "LMT-", InputSense::Active},
-    {2, 1, "STOP0", InputSense::High},   {3, 1, "STOP1", InputSense::High},
-    {4, 1, "STOP2", InputSense::High},   {5, 1, "TRIG", InputSense::High},
-    {6, 2, "LMT+", InputSense::Active},  {7, 2, "LMT-", InputSense::Active},
-    {8, 2, "STOP0", InputSense::High},   {9, 2, "STOP1", InputSense::High},
-    {10, 2, "STOP2", InputSense::High},  {11, 2, "TRIG", InputSense::High},
-    {12, 3, "LMT+", InputSense::Active}, {13, 3, "LMT-", InputSense::Active},
-    {14, 3, "STOP0", InputSense::High},  {15, 3, "STOP1", InputSense::High},
-    {16, 3, "STOP2", InputSense::High},  {17, 3, "TRIG", InputSense::High},
-    {18, 4, "LMT+", InputSense::Active}, {19, 4, "LMT-", InputSense::Active},
-    {20, 4, "STOP0", InputSense::High},  {21, 4, "STOP1", InputSense::High},
-    {22, 4, "STOP2", InputSense::High},  {23, 4, "TRIG", InputSense::High},
-    {24, 1, "IN3", InputSense::High},    {25, 1, "IN6", InputSense::High},
-    {26, 2, "IN3", InputSense::High},    {27, 2, "IN6", InputSense::High},
-    {28, 3, "IN3", InputSense::High},    {29, 3, "IN6", InputSense::High},
-    {30, 4, "IN3", InputSense::High},    {31, 4, "IN6", InputSense::High},
-    {32, 1, "IN4", InputSense::High},    {33, 1, "IN5", InputSense::High},
-    {34, 0, "EMG", InputSense::Low},
+    {KMC_IN_LMT_PLUS_1, 1, "LMT+", ACTIVE},  {KMC_IN_LMT_MINUS_1, 1, "LMT-", ACTIVE},
+    {KMC_IN_STOP0_1, 1, "STOP0", HIGH},      {KMC_IN_STOP1_1, 1, "STOP1", HIGH},
+    {KMC_IN_STOP2_1, 1, "STOP2", HIGH},      {KMC_IN_TRIG_1, 1, "TRIG", HIGH},
+    {KMC_IN_LMT_PLUS_2, 2, "LMT+", ACTIVE},  {KMC_IN_LMT_MINUS_2, 2, "LMT-", ACTIVE},
+    {KMC_IN_STOP0_2, 2, "STOP0", HIGH},      {KMC_IN_STOP1_2, 2, "STOP1", HIGH},
+    {KMC_IN_STOP2_2, 2, "STOP2", HIGH},      {KMC_IN_TRIG_2, 2, "TRIG", HIGH},
+    {KMC_IN_LMT_PLUS_3, 3, "LMT+", ACTIVE},  {KMC_IN_LMT_MINUS_3, 3, "LMT-", ACTIVE},
+    {KMC_IN_STOP0_3, 3, "STOP0", HIGH},      {KMC_IN_STOP1_3, 3, "STOP1", HIGH},
+    {KMC_IN_STOP2_3, 3, "STOP2", HIGH},      {KMC_IN_TRIG_3, 3, "TRIG", HIGH},
+    {KMC_IN_LMT_PLUS_4, 4, "LMT+", ACTIVE},  {KMC_IN_LMT_MINUS_4, 4, "LMT-", ACTIVE},
+    {KMC_IN_STOP0_4, 4, "STOP0", HIGH},      {KMC_IN_STOP1_4, 4, "STOP1", HIGH},
+    {KMC_IN_STOP2_4, 4, "STOP2", HIGH},      {KMC_IN_TRIG_4, 4, "TRIG", HIGH},
+    {KMC_IN_IN3_1, 1, "IN3", HIGH},          {KMC_IN_IN6_1, 1, "IN6", HIGH},
+    {KMC_IN_IN3_2, 2, "IN3", HIGH},          {KMC_IN_IN6_2, 2, "IN6", HIGH},
+    {KMC_IN_IN3_3, 3, "IN3", HIGH},          {KMC_IN_IN6_3, 3, "IN6", HIGH},
+    {KMC_IN_IN3_4, 4, "IN3", HIGH},          {KMC_IN_IN6_4, 4, "IN6", HIGH},
+    {KMC_IN_IN4_1, 1, "IN4", HIGH},          {KMC_IN_IN5_1, 1, "IN5", HIGH},
+    {KMC_IN_EMG, 0, "EMG", InputSense::Low},
 };
 
-// write_bit's numbering: WR4 in nibbles, bits 0-2 of each first and bit 3
-// after them, and bits 8-11 of each axis's WR3 after the nibble of its axis.
+// write_bit's numbering: the general output register (WR4) in nibbles, bits
+// 0-2 of each first and bit 3 after them, and after each nibble but the
+// first the four output lines of an axis (bits 8-11 of its WR3).
 constexpr Output OUTPUTS[] = {
-    {0, 1, 0, false, 0},  {1, 1, 1, false, 1},  {2, 1, 2, false, 2},   {3, 2, 0, false, 4},
-    {4, 2, 1, false, 5},  {5, 2, 2, false, 6},  {6, 3, 0, false, 8},   {7, 3, 1, false, 9},
-    {8, 3, 2, false, 10}, {9, 4, 0, false, 12}, {10, 4, 1, false, 13}, {11, 4, 2, false, 14},
-    {12, 1, 3, false, 3}, {13, 1, 4, true, 8},  {14, 1, 5, true, 9},   {15, 1, 6, true, 10},
-    {16, 1, 7, true, 11}, {17, 2, 3, false, 7}, {18, 2, 4, true, 8},   {19, 2, 5, true, 9},
-    {20, 2, 6, true, 10}, {21, 2, 7, true, 11}, {22, 3, 3, false, 11}, {23, 3, 4, true, 8},
-    {24, 3, 5, true, 9},  {25, 3, 6, true, 10}, {26, 3, 7, true, 11},  {27, 4, 3, false, 15},
-    {28, 4, 4, true, 8},  {29, 4, 5, true, 9},  {30, 4, 6, true, 10},  {31, 4, 7, true, 11},
+    {KMC_OUT_GEN0, 0, 0},   {KMC_OUT_GEN1, 0, 1},   {KMC_OUT_GEN2, 0, 2},   {KMC_OUT_GEN4, 0, 4},
+    {KMC_OUT_GEN5, 0, 5},   {KMC_OUT_GEN6, 0, 6},   {KMC_OUT_GEN8, 0, 8},   {KMC_OUT_GEN9, 0, 9},
+    {KMC_OUT_GEN10, 0, 10}, {KMC_OUT_GEN12, 0, 12}, {KMC_OUT_GEN13, 0, 13}, {KMC_OUT_GEN14, 0, 14},
+    {KMC_OUT_GEN3, 0, 3},   {KMC_OUT0_1, 1, 0},     {KMC_OUT1_1, 1, 1},     {KMC_OUT2_1, 1, 2},
+    {KMC_OUT3_1, 1, 3},     {KMC_OUT_GEN7, 0, 7},   {KMC_OUT0_2, 2, 0},     {KMC_OUT1_2, 2, 1},
+    {KMC_OUT2_2, 2, 2},     {KMC_OUT3_2, 2, 3},     {KMC_OUT_GEN11, 0, 11}, {KMC_OUT0_3, 3, 0},
+    {KMC_OUT1_3, 3, 1},     {KMC_OUT2_3, 3, 2},     {KMC_OUT3_3, 3, 3},     {KMC_OUT_GEN15, 0, 15},
+    {KMC_OUT0_4, 4, 0},     {KMC_OUT1_4, 4, 1},     {KMC_OUT2_4, 4, 2},     {KMC_OUT3_4, 4, 3},
 };
 
 constexpr bool numbered_in_order() {
@@ -115,7 +122,8 @@ constexpr bool numbered_in_order() {
         if (OUTPUTS[i].bit != static_cast<int>(i)) return false;
     return true;
 }
-static_assert(std::size(INPUTS) == 35 && std::size(OUTPUTS) == 32 && numbered_in_order());
+static_assert(std::size(INPUTS) == KMC_INPUT_COUNT && std::size(OUTPUTS) == KMC_OUTPUT_COUNT &&
+              numbered_in_order());
 
 std::string hex(uint32_t v, int digits) {
     char buf[16];
@@ -214,16 +222,15 @@ std::span<const Output> outputs() {
 }
 
 std::string output_name(const Output& out) {
+    if (out.axis == 0) return cat("GEN", std::to_string(out.line));
     return cat("axis ", std::to_string(out.axis), " OUT", std::to_string(out.line));
 }
 
 int output_level(const Output& out, int32_t wr4, int32_t axis_bits) {
-    if (out.wr3) {
-        const unsigned shift =
-            4u * static_cast<unsigned>(out.axis - 1) + static_cast<unsigned>(out.reg_bit - 8);
-        return static_cast<int>(static_cast<uint32_t>(axis_bits) >> shift & 1u);
-    }
-    return static_cast<int>(static_cast<uint32_t>(wr4) >> static_cast<unsigned>(out.reg_bit) & 1u);
+    if (out.axis == 0) return static_cast<int>(static_cast<uint32_t>(wr4) >> out.line & 1u);
+    const unsigned shift =
+        4u * static_cast<unsigned>(out.axis - 1) + static_cast<unsigned>(out.line);
+    return static_cast<int>(static_cast<uint32_t>(axis_bits) >> shift & 1u);
 }
 
 ResultKind result_kind(const Function& f) {
@@ -249,15 +256,15 @@ bool refused(const Function& f, int64_t result) {
 std::string result_meaning(const Function& f, const Value* args, int64_t result) {
     switch (result_kind(f)) {
     case ResultKind::Status:
-        if (result == 0) return "";
-        return result == 1 ? "invalid argument" : "unexpected result";
+        if (result == KMC_OK) return "";
+        return result == KMC_INVALID_ARGUMENT ? "invalid argument" : "unexpected result";
     case ResultKind::Count:
-        if (result == -1) return "port access could not be enabled";
-        if (result == -2) return "a card reports the I/O base 0";
+        if (result == KMC_INIT_NO_ACCESS) return "port access could not be enabled";
+        if (result == KMC_INIT_ZERO_BASE) return "a card reports the I/O base 0";
         if (result < 0) return "unexpected result";
         return cat(std::to_string(result), result == 1 ? " card found" : " cards found");
     case ResultKind::Io: {
-        if (result == -1) {
+        if (result == KMC_IO_INVALID) {
             return f.name == "get_out" ? "invalid card or bit, or -1 written"
                                        : "invalid card or bit number";
         }

@@ -74,18 +74,17 @@ std::string_view level_word(const Input& in, int32_t value);
 // "1 (active)", "0 (low)".
 std::string input_level(const Input& in, int32_t value);
 
-// An output number of write_bit: each axis has eight output lines, OUT0-3
-// in its four bits of WR4 and OUT4-7 in bits 8-11 of its WR3.
+// An output number of write_bit: a bit of the card's general output
+// register (WR4), or one of the four output lines of an axis (bits 8-11 of
+// its WR3).
 struct Output {
     int bit;   // 0..31
-    int axis;  // 1..4
-    int line;  // 0..7, OUTn of the axis
-    bool wr3;  // in the axis's WR3 (bit 8 + line - 4), else in WR4
-    int reg_bit;
+    int axis;  // 1..4 for an output line of an axis, 0 for the general register
+    int line;  // the bit of the general register (GEN0-15), or the line (OUT0-3)
 };
 
 std::span<const Output> outputs();
-// "axis 1 OUT4".
+// "GEN3", "axis 1 OUT0".
 std::string output_name(const Output& out);
 // The level of `out` from what kmcsim_get_outputs reports.
 int output_level(const Output& out, int32_t wr4, int32_t axis_bits);

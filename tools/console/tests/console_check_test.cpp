@@ -44,7 +44,7 @@ TEST(ConsoleNames, ResultsAndDeliveredValuesSayWhatTheyMean) {
              "read_bit(0, 0) = 1 (axis 1 LMT+ active)",
              "read_bit(0, 34) = 0 (EMG high, released)",
              "write_bit(0, 32, 1) = -1 (invalid card or bit number)",
-             "get_out(0, 13) = 0 (axis 1 OUT4 off)",
+             "get_out(0, 13) = 0 (axis 1 OUT0 off)",
              "pmove(0, 5, 100) = 1 (invalid argument)",
              "GetPortVal(0xE000, 2) = 1, value = 0x00000000",
          })
@@ -63,7 +63,7 @@ TEST(ConsoleNames, IoListsEveryInputAndOutput) {
                                      "io\n");
     EXPECT_EQ(r.err, "");
     const auto out = lines(r.out);
-    ASSERT_EQ(out.size(), 15u) << r.out;
+    ASSERT_EQ(out.size(), 19u) << r.out;
     EXPECT_EQ(out[2], "card 0 inputs (read_bit NUMBER:LEVEL; limits 1 = active, EMG 1 = pressed)");
     EXPECT_EQ(out[3],
               "         LMT+   LMT-  STOP0  STOP1  STOP2   TRIG    IN3    IN4    IN5    IN6");
@@ -71,16 +71,18 @@ TEST(ConsoleNames, IoListsEveryInputAndOutput) {
               "axis 2    6:0    7:0    8:1    9:0   10:1   11:1   26:1      -      -   27:1");
     EXPECT_EQ(out[8], "EMG      34:1 (low, pressed)");
     EXPECT_EQ(out[9], "card 0 outputs (write_bit NUMBER:LEVEL, the lines' levels)");
-    EXPECT_EQ(out[10], "         OUT0   OUT1   OUT2   OUT3   OUT4   OUT5   OUT6   OUT7");
-    EXPECT_EQ(out[13], "axis 3    6:0    7:0    8:0   22:1   23:0   24:0   25:0   26:0");
+    EXPECT_EQ(out[12], "         GEN8   GEN9  GEN10  GEN11  GEN12  GEN13  GEN14  GEN15");
+    EXPECT_EQ(out[13], "          6:0    7:0    8:0   22:1    9:0   10:0   11:0   27:0");
+    EXPECT_EQ(out[14], "         OUT0   OUT1   OUT2   OUT3");
+    // Every number once: the rows of levels hold "NUMBER:LEVEL" cells.
     std::multiset<int> in, outs;
-    for (std::size_t i = 4; i < 15; ++i) {
-        if (i == 9 || i == 10) continue;
+    for (std::size_t i = 4; i < out.size(); ++i) {
+        if (out[i].rfind("card", 0) == 0) continue;
         std::size_t at = 0;
         while ((at = out[i].find(':', at)) != std::string::npos) {
             std::size_t from = at;
             while (from > 0 && out[i][from - 1] != ' ') --from;
-            (i <= 8 ? in : outs).insert(std::stoi(out[i].substr(from, at - from)));
+            if (from < at) (i <= 8 ? in : outs).insert(std::stoi(out[i].substr(from, at - from)));
             ++at;
         }
     }

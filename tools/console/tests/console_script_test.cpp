@@ -229,10 +229,10 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
     const ConsoleRun r = run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", dir);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.status, 0) << r.out;
-    // The outputs of axis 1 (0 OUT0, 3 OUT1 of axis 2, 13 OUT4 of axis 1).
-    const std::string axis1_on = "axis 1    0:1    1:0    2:0   12:0   13:1   14:0   15:0   16:0";
-    const std::string axis2_on = "axis 2    3:1    4:0    5:0   17:0   18:0   19:0   20:0   21:0";
-    const std::string axis2_off = "axis 2    3:0    4:0    5:0   17:0   18:0   19:0   20:0   21:0";
+    // Outputs 0 (GEN0), 3 (GEN4) and 13 (axis 1 OUT0) on, then 3 off.
+    const std::string gen_on = "          0:1    1:0    2:0   12:0    3:1    4:0    5:0   17:0";
+    const std::string gen_off = "          0:1    1:0    2:0   12:0    3:0    4:0    5:0   17:0";
+    const std::string axis1 = "axis 1   13:1   14:0   15:0   16:0";
     // Every step in order: after homing, the trapezoid, the S-curve, the
     // line back, the circle, the compare-triggered move, the outputs.
     const std::vector<std::string> steps = {
@@ -247,14 +247,14 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
         "get_command_pos(0, 2) = 0, pos = 0",
         "get_command_pos(0, 1) = 0, pos = 30000",
         "get_command_pos(0, 2) = 0, pos = 10000",
-        axis1_on,
-        axis2_on,
+        gen_on,
+        axis1,
         "registers: WR4 0x0011; WR3 bits 8-11 of axes 1-4: 0x1 0x0 0x0 0x0",
-        "get_out(0, 0) = 1 (axis 1 OUT0 on)",
-        "get_out(0, 3) = 0 (axis 2 OUT0 off)",
-        "get_out(0, 13) = 1 (axis 1 OUT4 on)",
-        axis1_on,
-        axis2_off,
+        "get_out(0, 0) = 1 (GEN0 on)",
+        "get_out(0, 3) = 0 (GEN4 off)",
+        "get_out(0, 13) = 1 (axis 1 OUT0 on)",
+        gen_off,
+        axis1,
         "registers: WR4 0x0001; WR3 bits 8-11 of axes 1-4: 0x1 0x0 0x0 0x0",
     };
     std::vector<std::string> seen;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "functions.h"
+#include "names.h"
 #include "parse.h"
 #include "plan.h"
 #include "plot.h"
@@ -347,6 +349,73 @@ TEST(ConsolePlot, TheCheckerRefusesBrokenDocuments) {
     EXPECT_NE(test::check_xml("<svg>a & b</svg>", e), "");
     EXPECT_NE(test::check_xml("<svg/><svg/>", e), "");
     EXPECT_EQ(test::check_xml("<?xml version=\"1.0\"?>\n<svg x='&amp;'><g/>t</svg>\n", e), "");
+}
+
+}  // namespace
+}  // namespace kmc::console
+
+namespace kmc::console {
+namespace {
+
+// The console's names against the named constants of kmc2615const.h: every
+// input, output and bit constant has its place in the console's table,
+// with the value and the name that the constant's own name gives.
+TEST(ConsoleNames, FollowTheNamedConstants) {
+    std::ifstream header(KMC_SOURCE_DIR "/include/kmc2615const.h");
+    ASSERT_TRUE(header);
+    std::map<std::string, long> constants;
+    std::string line;
+    while (std::getline(header, line)) {
+        std::istringstream words(line);
+        std::string define, name, value;
+        if (!(words >> define >> name >> value) || define != "#define") continue;
+        if (value.front() == '(') continue;  // negative results, version
+        try {
+            constants[name] = std::stol(value, nullptr, 0);
+        } catch (const std::exception&) {
+        }
+    }
+    // LMT_PLUS -> LMT+, SLMT_MINUS -> SLMT-.
+    auto signal = [](std::string s) {
+        for (const char* side : {"_PLUS", "_MINUS"}) {
+            const auto at = s.find(side);
+            if (at != std::string::npos) s = s.substr(0, at) + (side[1] == 'P' ? "+" : "-");
+        }
+        return s;
+    };
+    int in = 0, out = 0, stop = 0, status = 0;
+    for (const auto& [name, value] : constants) {
+        if (name.rfind("KMC_IN_", 0) == 0) {
+            const std::string rest = name.substr(7);
+            const auto us = rest.rfind('_');
+            const bool per_axis = us != std::string::npos && std::isdigit(rest.back()) != 0;
+            ASSERT_LT(value, static_cast<long>(inputs().size())) << name;
+            const Input& i = inputs()[static_cast<std::size_t>(value)];
+            EXPECT_EQ(i.signal, signal(per_axis ? rest.substr(0, us) : rest)) << name;
+            EXPECT_EQ(i.axis, per_axis ? rest.back() - '0' : 0) << name;
+            ++in;
+        } else if (name.rfind("KMC_OUT", 0) == 0 && name != "KMC_OUTPUT_COUNT") {
+            ASSERT_LT(value, static_cast<long>(outputs().size())) << name;
+            EXPECT_EQ(output_name(outputs()[static_cast<std::size_t>(value)]),
+                      name.rfind("KMC_OUT_GEN", 0) == 0
+                          ? name.substr(8)
+                          : "axis " + name.substr(name.size() - 1) + " OUT" + name.substr(7, 1))
+                << name;
+            ++out;
+        } else if (name.rfind("KMC_STOPDATA_", 0) == 0) {
+            EXPECT_EQ(bit_by_name(signal(name.substr(13)), stopdata_bits()),
+                      static_cast<uint32_t>(value))
+                << name;
+            ++stop;
+        } else if (name.rfind("KMC_STATUS_", 0) == 0 && value != 0) {
+            EXPECT_NE(bit_names(static_cast<uint32_t>(value), status_bits()), "") << name;
+            ++status;
+        }
+    }
+    EXPECT_EQ(in, 35);
+    EXPECT_EQ(out, 32);
+    EXPECT_EQ(stop, 8);
+    EXPECT_EQ(status, 8);
 }
 
 }  // namespace

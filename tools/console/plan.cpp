@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kmc2615const.h"
+
 namespace kmc::console {
 namespace {
 
@@ -68,7 +70,7 @@ std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,
     for (std::size_t i = 0; i < f.arity; ++i) {
         if (!is_axis_param(f.params[i])) continue;
         const int32_t axis = as_i32(args[i]);
-        if (axis < 1 || axis > 4) continue;
+        if (axis < KMC_AXIS_1 || axis > KMC_AXIS_COUNT) continue;
         PlannedAxis p{axis, -1};
         const int d = f.index_of(distance_of(f.params[i], f));
         if (d >= 0) {
@@ -89,8 +91,8 @@ std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,
             cx -= x0, cy -= y0, ex -= x0, ey -= y0;
         }
         const int dir = f.index_of("arc_direction");
-        const bool clockwise =
-            dir >= 0 ? as_i32(args[dir]) == 0 : f.name.find("ccw") == std::string_view::npos;
+        const bool clockwise = dir >= 0 ? as_i32(args[dir]) == KMC_ARC_CW
+                                        : f.name.find("ccw") == std::string_view::npos;
         const auto t = arc_travel(cx, cy, ex, ey, clockwise);
         out[0].travel = t[0];
         out[1].travel = t[1];

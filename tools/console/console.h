@@ -30,6 +30,7 @@ struct Options {
     double rate = 1.0;          // real clock: virtual seconds per machine second
     bool terminal = false;      // output is a terminal: progress bars are drawn
     bool interactive = false;   // a session at a terminal: leaving with axes driving asks
+    bool strict = false;        // a call the library refuses is an error
 };
 
 class Console {
@@ -45,7 +46,8 @@ public:
     Outcome execute(std::string_view line, std::string& error);
 
     // Runs a script file: stops at its first error, naming file and line.
-    // Returns the exit status: 0, or 1 after an error.
+    // Returns the exit status: quit's, else 1 after an error, a failed
+    // expectation or a call the library refused, else 0.
     int run_script(const std::string& path);
 
     // Every command name, for completion.
@@ -76,9 +78,21 @@ private:
     Outcome echo(std::string_view rest);
     Outcome quit(const Words& w, std::string& error);
     Outcome run(const Words& w, std::string& error);
+    // The lines of a script until its end, quit or an error (reported);
+    // false after an error.
+    bool run_lines(const std::string& path);
     Outcome wait(const Words& w, std::string& error);
     Outcome plot(const Words& w, std::string& error);
     Outcome sim(const Words& w, std::string& error);
+
+    // Commissioning (console_check.cpp).
+    Outcome expect(const Words& w, std::string& error);
+    Outcome sleep(const Words& w, std::string& error);
+    Outcome io(const Words& w, std::string& error);
+    // Reads what an operand of expect names; false with the reason.
+    bool read_operand(const struct Operand& o, double& value, std::string& error);
+    // The output table of a card: level[n] of output number n.
+    void print_outputs(int card, const int32_t* level, const char* source);
 
     // sim subcommands (console_sim.cpp); their words start after "sim".
     struct SimCommand;
@@ -153,6 +167,8 @@ private:
     double last_stop_ = -1e9;  // machine seconds of the last stop by Ctrl-C
     bool was_interrupted_ = false;
     bool leave_decided_ = false;  // the user answered what to do with driving axes
+    int64_t last_result_ = 0;  // of the last call, for expect
+    bool has_result_ = false;
 
     // What the last call that started a motion said about each axis.
     struct Plan {

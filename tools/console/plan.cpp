@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kmc2615const.h"
+
 namespace kmc::console {
 namespace {
 
@@ -77,7 +79,7 @@ std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,
     for (std::size_t i = 0; i < f.arity; ++i) {
         if (!is_axis_param(f.params[i])) continue;
         const int32_t axis = as_i32(args[i]);
-        if (axis < 1 || axis > 4) continue;
+        if (axis < KMC_AXIS_1 || axis > KMC_AXIS_COUNT) continue;
         PlannedAxis p{axis, -1};
         const int d = f.index_of(distance_of(f.params[i], f));
         if (d >= 0) {
@@ -113,8 +115,8 @@ std::optional<PlannedArc> planned_arc(const Function& f, const Value* args,
         arc.cx -= arc.x0, arc.cy -= arc.y0, arc.ex -= arc.x0, arc.ey -= arc.y0;
     }
     const int dir = f.index_of("arc_direction");
-    arc.clockwise =
-        dir >= 0 ? as_i32(args[dir]) == 0 : f.name.find("ccw") == std::string_view::npos;
+    arc.clockwise = dir >= 0 ? as_i32(args[dir]) == KMC_ARC_CW
+                             : f.name.find("ccw") == std::string_view::npos;
     return arc;
 }
 

@@ -566,7 +566,8 @@ private:
             for (int i = 0; i < n; ++i) {
                 const kmcsim_access& a = buffer[i];
                 trace_.add(a.time);
-                trace_.add(static_cast<uint64_t>(a.value) << 32 | static_cast<uint64_t>(a.port) << 16 |
+                trace_.add(static_cast<uint64_t>(a.value) << 32 |
+                           static_cast<uint64_t>(a.port) << 16 |
                            static_cast<uint64_t>(a.width) << 8 | a.write);
             }
         }

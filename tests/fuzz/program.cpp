@@ -493,6 +493,8 @@ private:
         const double allowed = TOP_SPEED * static_cast<double>(ns) * 1e-9 + POSITION_SLACK;
         for (int c = 0; c < sim_cards_; ++c) {
             for (int a = 0; a < 4; ++a) {
+                // A homing may end by clearing both counters.
+                if (after.command[c][a] == 0 && after.actual[c][a] == 0) continue;
                 const int32_t moved[] = {wrap_difference(after.command[c][a], before.command[c][a]),
                                          wrap_difference(after.actual[c][a], before.actual[c][a])};
                 for (int32_t m : moved) {

@@ -92,6 +92,15 @@ namespace Kmc2615
         [DllImport(Kmc.Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int kmcsim_time(out double seconds);
 
+        /// <summary>
+        /// Delivers the virtual time of the next event that any card has planned (a drive's
+        /// or a path's end, a planned stop, an input change still to come, a filtered input
+        /// taking its level, a compare output or a soft limit), or -1 when none is planned.
+        /// Between now and that time the cards only move on along their profiles.
+        /// </summary>
+        [DllImport(Kmc.Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int kmcsim_next_event(out double seconds);
+
         // ---- The card's inputs
 
         /// <summary>Sets an input's raw level (0 low, otherwise high) now.</summary>

@@ -22,4 +22,8 @@ bool window_usable(uint32_t base) {
     return true;
 }
 
+// Windows need no opening: nothing to put in service or to close.
+void commit_windows() {}
+void release_windows() {}
+
 }  // namespace kmc::platform

@@ -81,6 +81,10 @@ bool window_usable(uint32_t /*base*/) {
     return true;
 }
 
+// Windows need no opening: nothing to put in service or to close.
+void commit_windows() {}
+void release_windows() {}
+
 void lock_enter() {
     EnterCriticalSection(&g_card_lock.section);
 }

@@ -19,10 +19,11 @@ endif()
 if(NOT err MATCHES "^kmc2615-console: loaded the simulator DLL [^\n]*KMC2615.dll\n$")
   message(FATAL_ERROR "the console does not say that it loaded the simulator DLL:\n${err}")
 endif()
-# Where the demo's moves end.
+# Where the demo's moves end (the beginnings of the lines: the console may
+# tell more after them).
 foreach(line
     "kmc2615_initial() = 1"
-    "get_home_status(0, 1) = 0, driving = 0, home_state = 0"
+    "get_home_status(0, 1) = 0, driving = 0"
     "get_command_pos(0, 1) = 0, pos = 30000"
     "get_command_pos(0, 2) = 0, pos = 20000"
     "get_command_pos(0, 2) = 0, pos = 10000"

@@ -8,10 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "interrupt.h"
 #include "lineinput.h"
+#include "names.h"
 #include "parse.h"
 #include "plan.h"
 #include "plot.h"
+#include "text.h"
 
 namespace kmc::console {
 
@@ -28,8 +31,14 @@ const Console::Builtin Console::BUILTINS[] = {
      "until the axis is idle, with a progress bar; TIMEOUT in seconds (600)", &Console::wait},
     {"sim", "sim WHAT ...", "the simulated card: inputs, clock, state, trace (help sim)",
      &Console::sim},
-    {"plot", "plot FILE.svg", "XY path and speed curves of what ran since the last plot",
-     &Console::plot},
+    {"plot", "plot FILE.svg [--xy X,Y]",
+     "XY paths and speed curves of what ran since the last plot", &Console::plot},
+    {"io", "io [CARD]", "every input and output of the card by number, name and level",
+     &Console::io},
+    {"expect", "expect EXPR", "check a reading: expect pos 0 1 == 30000 (help expect)",
+     &Console::expect},
+    {"sleep", "sleep SECONDS", "let time pass: real on a card, virtual on the simulator",
+     &Console::sleep},
     {"echo", "echo TEXT", "print TEXT", nullptr},
     {"run", "run FILE", "run a script; it stops at its first error", &Console::run},
     {"quit", "quit [STATUS]", "leave the console (also: exit)", &Console::quit},
@@ -112,7 +121,8 @@ std::string signature(const Function& f) {
     std::string in, out;
     for (std::size_t i = 0; i < f.arity; ++i) {
         std::string& s = is_output(f.types[i]) ? out : in;
-        s += (s.empty() ? "" : " ") + std::string(f.params[i]);
+        if (!s.empty()) s += ' ';
+        s += f.params[i];
     }
     std::string text(f.name);
     if (!in.empty()) text += " " + in;
@@ -122,8 +132,11 @@ std::string signature(const Function& f) {
 
 std::string input_names(const Function& f) {
     std::string s;
-    for (std::size_t i = 0; i < f.arity; ++i)
-        if (!is_output(f.types[i])) s += (s.empty() ? "" : " ") + std::string(f.params[i]);
+    for (std::size_t i = 0; i < f.arity; ++i) {
+        if (is_output(f.types[i])) continue;
+        if (!s.empty()) s += ' ';
+        s += f.params[i];
+    }
     return s;
 }
 
@@ -223,15 +236,30 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
         text += (first ? "" : ", ") + show_arg(f.types[i], args[i]);
         first = false;
     }
-    text += ") = " + std::to_string(result);
+    text += ") = ";
+    text += std::to_string(result);
+    if (const std::string meaning = result_meaning(f, args, result); !meaning.empty()) {
+        text += " (";
+        text += meaning;
+        text += ")";
+    }
     // A result through a pointer is delivered only by a call that succeeded.
     if (f.returns_bool || result == 0) {
         for (std::size_t i = 0; i < f.arity; ++i) {
             if (is_output(f.types[i]))
-                text += ", " + std::string(f.params[i]) + " = " + show_arg(f.types[i], args[i]);
+                text += cat(", ", f.params[i], " = ", delivered_value(f, args, i));
         }
     }
     std::fprintf(out_, "%s\n", text.c_str());
+    last_result_ = result;
+    has_result_ = true;
+    if (refused(f, result)) {
+        failed_ = true;
+        if (options_.strict) {
+            error = cat(f.name, " refused the call (--strict stops here)");
+            return Outcome::Error;
+        }
+    }
     return Outcome::Ok;
 }
 
@@ -323,45 +351,65 @@ Console::Outcome Console::run(const Words& w, std::string& error) {
         error = "run: scripts nested too deeply";
         return Outcome::Error;
     }
-    const int rc = run_script(std::string(w[1]));
+    const bool ok = run_lines(std::string(w[1]));
     if (quitting_) return Outcome::Quit;
-    if (rc == 0) return Outcome::Ok;
+    if (ok) return Outcome::Ok;
     error = "run: script '" + std::string(w[1]) + "' failed";
     return Outcome::Error;
 }
 
 int Console::run_script(const std::string& path) {
+    const bool ok = run_lines(path);
+    if (status_given_) return exit_code_;
+    return ok && !failed_ ? 0 : 1;
+}
+
+bool Console::run_lines(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(err_, "error: cannot open script '%s': %s\n", path.c_str(),
                      std::strerror(errno));
-        return 1;
+        return false;
     }
     ++script_depth_;
     std::string line;
     int number = 0;
-    int rc = 0;
+    bool ok = true;
     while (std::getline(in, line)) {
         ++number;
         std::string error;
-        const Outcome o = execute(line, error);
+        const Outcome o = interrupted(error) ? Outcome::Error : execute(line, error);
         if (o == Outcome::Error) {
             std::fprintf(err_, "%s:%d: error: %s\n", path.c_str(), number, error.c_str());
-            rc = 1;
+            ok = false;
             break;
         }
-        if (o == Outcome::Quit) {
-            rc = exit_code_;
-            break;
-        }
+        if (o == Outcome::Quit) break;
     }
     --script_depth_;
     std::fflush(out_);
-    return rc;
+    return ok;
 }
 
 int Console::run_session(LineInput& input, const char* prompt) {
-    while (const auto line = input.read(prompt)) {
+    for (;;) {
+        // A press during the last command that it did not see stops the
+        // axes now; at a terminal the session goes on, from a pipe it ends.
+        if (interrupted() && (!options_.interactive || leave_requested())) break;
+        const unsigned before = interrupt_count();
+        const auto line = input.read(prompt);
+        if (!line) {
+            if (leave_requested() || (interrupt_count() != before && !options_.interactive)) {
+                interrupted();
+                break;
+            }
+            if (interrupt_count() != before) {
+                prompt_interrupted();
+                continue;
+            }
+            if (options_.interactive && !confirm_leave(input)) continue;
+            break;
+        }
         std::string error;
         const Outcome o = execute(*line, error);
         std::fflush(out_);
@@ -370,25 +418,66 @@ int Console::run_session(LineInput& input, const char* prompt) {
             std::fprintf(err_, "error: %s\n", error.c_str());
             std::fflush(err_);
         }
-        if (o == Outcome::Quit) break;
+        if (o == Outcome::Quit) {
+            if (!options_.interactive || confirm_leave(input)) break;
+            quitting_ = status_given_ = false;
+        }
     }
     if (status_given_) return exit_code_;
     return failed_ ? 1 : 0;
 }
 
 Console::Outcome Console::plot(const Words& w, std::string& error) {
-    if (w.size() != 2) {
-        error = "plot: expects 1 argument (FILE.svg), got " + std::to_string(w.size() - 1);
+    PlotOptions options;
+    std::string path;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        if (w[i] != "--xy") {
+            if (!path.empty()) {
+                error = cat("plot: one FILE.svg at a time ('", path, "', '", w[i], "')");
+                return Outcome::Error;
+            }
+            path = w[i];
+            continue;
+        }
+        // --xy X,Y; the comma separates words, so "3,4" arrives as two.
+        int64_t x = 0, y = 0;
+        if (i + 2 >= w.size()) {
+            error = "plot: --xy expects two axes, as in --xy 3,4";
+            return Outcome::Error;
+        }
+        if (auto e = parse_int(w[i + 1], 1, AXES, x)) {
+            error = cat("plot: --xy: ", *e);
+            return Outcome::Error;
+        }
+        if (auto e = parse_int(w[i + 2], 1, AXES, y)) {
+            error = cat("plot: --xy: ", *e);
+            return Outcome::Error;
+        }
+        if (x == y) {
+            error = "plot: --xy names one axis twice";
+            return Outcome::Error;
+        }
+        options.xy.emplace_back(static_cast<int>(x), static_cast<int>(y));
+        i += 2;
+    }
+    if (path.empty()) {
+        error = "plot: expects a FILE.svg (plot FILE.svg [--xy X,Y])";
+        return Outcome::Error;
+    }
+    // Only an SVG file name, so that a slip cannot overwrite a script.
+    const std::string_view ext =
+        std::string_view(path).substr(path.size() < 4 ? 0 : path.size() - 4);
+    if (ext.size() != 4 || (ext != ".svg" && ext != ".SVG")) {
+        error = cat("plot: '", path, "' does not end in .svg (plot writes SVG)");
         return Outcome::Error;
     }
     if (!recorder_) {
         error = "plot: needs the simulated card (the console runs on a real card)";
         return Outcome::Error;
     }
-    const std::string path(w[1]);
     const Series series = recorder_->take();
     PlotSummary summary;
-    const std::string svg = plot_svg(series, summary);
+    const std::string svg = plot_svg(series, options, summary);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file || !file.write(svg.data(), static_cast<std::streamsize>(svg.size()))) {
         error = "plot: cannot write '" + path + "': " + std::strerror(errno);
@@ -398,8 +487,15 @@ Console::Outcome Console::plot(const Words& w, std::string& error) {
     std::error_code ec;
     const auto where = std::filesystem::absolute(path, ec);
     const std::string shown = ec ? path : where.string();
-    std::fprintf(out_, "plot: wrote %s (%d moving %s, t %.3f s to %.3f s)\n", shown.c_str(),
-                 summary.moving_axes, summary.moving_axes == 1 ? "axis" : "axes", summary.start,
+    if (summary.moving_axes == 0) {
+        std::fprintf(
+            out_, "plot: nothing moved since the last plot; wrote %s, empty (t %.3f s to %.3f s)\n",
+            shown.c_str(), summary.start, summary.end);
+        return Outcome::Ok;
+    }
+    std::fprintf(out_, "plot: wrote %s (%d moving %s, %d XY %s, t %.3f s to %.3f s)\n",
+                 shown.c_str(), summary.moving_axes, summary.moving_axes == 1 ? "axis" : "axes",
+                 summary.xy_paths, summary.xy_paths == 1 ? "path" : "paths", summary.start,
                  summary.end);
     return Outcome::Ok;
 }

@@ -35,9 +35,9 @@ A pass(Value& v) {
     if constexpr (std::is_same_v<A, double>) {
         return v.real;
     } else if constexpr (std::is_same_v<A, int32_t*>) {
-        return &v.out_i32;
+        return v.null_pointer ? nullptr : &v.out_i32;
     } else if constexpr (std::is_same_v<A, uint32_t*>) {
-        return &v.out_u32;
+        return v.null_pointer ? nullptr : &v.out_u32;
     } else {
         // Integers are stored widened; the low bits are the argument (two's
         // complement for int32_t, as the C conversion gives since C++20).

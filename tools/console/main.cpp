@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console.h"
+#include "interrupt.h"
 #include "lineinput.h"
 #include "parse.h"
 #include "platform.h"
@@ -22,16 +23,18 @@ constexpr const char* USAGE =
     "  --manual        simulator: virtual time moves only with 'sim advance' and\n"
     "                  'wait', as fast as the machine can\n"
     "  --rate R        simulator: virtual time runs R times as fast as real time (1)\n"
+    "  --strict        a call that the library refuses is an error: a script stops\n"
     "  -h, --help      this text\n"
     "\n"
-    "A script stops at its first error. Exit status: 0; 1 when a command failed;\n"
-    "2 when the console could not start (bad option, library or script missing).\n";
+    "A script stops at its first error or failed expect. Exit status: 0; 1 when a\n"
+    "command or an expect failed or the library refused a call; 2 when the console\n"
+    "could not start (bad option, library or script missing).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace kmc::console;
-    bool hardware = false, manual = false, rate_given = false;
+    bool hardware = false, manual = false, rate_given = false, strict = false;
     double rate = 1.0;
     std::string library, script;
     for (int i = 1; i < argc; ++i) {
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
             hardware = true;
         } else if (a == "--manual") {
             manual = true;
+        } else if (a == "--strict") {
+            strict = true;
         } else if (a == "--library") {
             library = value("a file");
         } else if (a == "--rate") {
@@ -98,21 +103,24 @@ int main(int argc, char** argv) {
     }
     if (const auto missing = lib.missing(); !missing.empty()) {
         std::string names;
-        for (const auto n : missing) names += " " + std::string(n);
+        for (const auto n : missing) (names += ' ') += n;
         std::fprintf(stderr, "kmc2615-console: %s does not export %zu of the %zu functions:%s\n",
                      lib.file().c_str(), missing.size(), functions().size(), names.c_str());
     }
 
     flush_lines(stdout);
+    install_interrupts();
     const bool in_terminal = is_terminal(stdin);
     Options options;
     options.manual_clock = manual;
     options.rate = rate;
+    options.strict = strict;
     options.terminal = is_terminal(stdout);
+    const bool interactive = in_terminal && script.empty();
+    options.interactive = interactive;
     Console console(lib, options, stdout, stderr);
 
-    if (!script.empty() && script != "-") return console.run_script(script);
-    const bool interactive = in_terminal && script.empty();
+    if (!script.empty() && script != "-") return console.finish(console.run_script(script));
     if (interactive) {
         std::printf(
             "KMC2615 console on %s (%s). kmc2615_initial finds the cards; help lists\n"
@@ -120,5 +128,5 @@ int main(int argc, char** argv) {
             lib.sim() ? "the simulated card" : "a real card", lib.file().c_str());
     }
     LineInput input(stdin, interactive, Console::command_names());
-    return console.run_session(input, interactive ? "kmc> " : "");
+    return console.finish(console.run_session(input, interactive ? "kmc> " : ""));
 }

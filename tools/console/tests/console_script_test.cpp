@@ -11,10 +11,6 @@
 namespace kmc::console::test {
 namespace {
 
-std::vector<std::string> manual() {
-    return {"--manual"};
-}
-
 TEST(ConsoleSession, LoadsEveryFunctionOfTheLibrary) {
     const ConsoleRun r = run_console(manual(), "help\n");
     EXPECT_EQ(r.err, "");
@@ -32,12 +28,13 @@ TEST(ConsoleSession, PrintsResultsAndWhatPointersDelivered) {
                                      "get_home_status 0 2\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                                "kmc2615_initial() = 1",
+                                "kmc2615_initial() = 1 (1 card found)",
                                 "get_lib_vision() = 0, version = 1010",
                                 "get_command_pos(0, 1) = 0, pos = 0",
                                 // An invalid card: nothing is delivered.
-                                "get_command_pos(7, 1) = 1",
-                                "get_home_status(0, 2) = 0, driving = 0, home_state = 0",
+                                "get_command_pos(7, 1) = 1 (invalid argument)",
+                                "get_home_status(0, 2) = 0, driving = 0 (idle), home_state = 0 "
+                                "(no error)",
                             }));
 }
 
@@ -69,7 +66,11 @@ TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
         {"wait 0 5", "error: wait: AXIS: '5' is out of range (1..4)"},
         {"sim input 0 1 lmt 0", "error: sim input: INPUT: unknown input 'lmt'"},
         {"sim warp 9", "error: sim: unknown command 'warp'"},
-        {"plot", "error: plot: expects 1 argument (FILE.svg), got 0"},
+        {"plot", "error: plot: expects a FILE.svg (plot FILE.svg [--xy X,Y])"},
+        {"plot demo.kmc", "error: plot: 'demo.kmc' does not end in .svg (plot writes SVG)"},
+        {"plot a.svg --xy 3", "error: plot: --xy expects two axes, as in --xy 3,4"},
+        {"plot a.svg --xy 3,3", "error: plot: --xy names one axis twice"},
+        {"plot a.svg b.svg", "error: plot: one FILE.svg at a time ('a.svg', 'b.svg')"},
     };
     for (const BadInput& c : cases) {
         const ConsoleRun r = run_console(manual(), std::string(c.line) + "\necho after\n");
@@ -159,14 +160,6 @@ TEST(ConsoleSim, TraceDumpIsInTheCardsNotation) {
               }));
 }
 
-// Axis 1 at 10000 pulses/s (range 800000, speed 1000) from 1000 pulses/s.
-constexpr const char* SETUP =
-    "kmc2615_initial\n"
-    "set_range 0 1 800000\n"
-    "set_startv 0 1 100\n"
-    "set_speed 0 1 1000\n"
-    "set_acc 0 1 80\n";
-
 TEST(ConsoleSim, WaitMovesTheManualClockUntilTheAxisIsIdle) {
     const ConsoleRun r = run_console(manual(), std::string(SETUP) +
                                                    "pmove 0 1 -10000\n"
@@ -181,7 +174,7 @@ TEST(ConsoleSim, WaitMovesTheManualClockUntilTheAxisIsIdle) {
     EXPECT_EQ(out[6].rfind("wait 0 1: done, 10000/10000 pulses, pos -10000, t 1.", 0), 0u)
         << out[6];
     EXPECT_EQ(out[7], "get_command_pos(0, 1) = 0, pos = -10000");
-    EXPECT_EQ(out[8], "get_status(0, 1) = 0, status = 0");
+    EXPECT_EQ(out[8], "get_status(0, 1) = 0, status = 0 (idle)");
     // Nothing under way: done at once.
     EXPECT_EQ(out[9].rfind("wait 0 1: done, pos -10000, t 1.", 0), 0u) << out[9];
 }
@@ -210,12 +203,13 @@ TEST(ConsoleSim, InputsChangeNowOrLater) {
     EXPECT_EQ(r.err, "");
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 5u) << r.out;
-    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), (std::vector<std::string>{
-                                                                          "kmc2615_initial() = 1",
-                                                                          "read_bit(0, 26) = 0",
-                                                                          "read_bit(0, 0) = 0",
-                                                                          "read_bit(0, 0) = 1",
-                                                                      }));
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4),
+              (std::vector<std::string>{
+                  "kmc2615_initial() = 1 (1 card found)",
+                  "read_bit(0, 26) = 0 (axis 2 IN3 low)",
+                  "read_bit(0, 0) = 0 (axis 1 LMT+ inactive)",
+                  "read_bit(0, 0) = 1 (axis 1 LMT+ active)",
+              }));
     // The clock ran for a moment before the console stopped it.
     EXPECT_EQ(out[4].rfind("t = 0.200", 0), 0u) << out[4];
     EXPECT_NE(out[4].find(" s (manual clock)"), std::string::npos) << out[4];
@@ -235,17 +229,15 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
     const ConsoleRun r = run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", dir);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::string outputs_on =
-        "card 0 outputs: WR4 0x0011 (bits set: 0 4); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
-        "axis 3 0x0, axis 4 0x0";
-    const std::string outputs_after =
-        "card 0 outputs: WR4 0x0001 (bits set: 0); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
-        "axis 3 0x0, axis 4 0x0";
+    // Outputs 0 (GEN0), 3 (GEN4) and 13 (axis 1 OUT0) on, then 3 off.
+    const std::string gen_on = "          0:1    1:0    2:0   12:0    3:1    4:0    5:0   17:0";
+    const std::string gen_off = "          0:1    1:0    2:0   12:0    3:0    4:0    5:0   17:0";
+    const std::string axis1 = "axis 1   13:1   14:0   15:0   16:0";
     // Every step in order: after homing, the trapezoid, the S-curve, the
     // line back, the circle, the compare-triggered move, the outputs.
     const std::vector<std::string> steps = {
-        "kmc2615_initial() = 1",
-        "get_home_status(0, 1) = 0, driving = 0, home_state = 0",
+        "kmc2615_initial() = 1 (1 card found)",
+        "get_home_status(0, 1) = 0, driving = 0 (idle), home_state = 0 (no error)",
         "get_command_pos(0, 1) = 0, pos = 0",
         "get_command_pos(0, 1) = 0, pos = 30000",
         "get_command_pos(0, 2) = 0, pos = 20000",
@@ -255,11 +247,15 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
         "get_command_pos(0, 2) = 0, pos = 0",
         "get_command_pos(0, 1) = 0, pos = 30000",
         "get_command_pos(0, 2) = 0, pos = 10000",
-        outputs_on,
-        "get_out(0, 0) = 1",
-        "get_out(0, 3) = 0",
-        "get_out(0, 13) = 1",
-        outputs_after,
+        gen_on,
+        axis1,
+        "registers: WR4 0x0011; WR3 bits 8-11 of axes 1-4: 0x1 0x0 0x0 0x0",
+        "get_out(0, 0) = 1 (GEN0 on)",
+        "get_out(0, 3) = 0 (GEN4 off)",
+        "get_out(0, 13) = 1 (axis 1 OUT0 on)",
+        gen_off,
+        axis1,
+        "registers: WR4 0x0001; WR3 bits 8-11 of axes 1-4: 0x1 0x0 0x0 0x0",
     };
     std::vector<std::string> seen;
     for (const std::string& l : lines(r.out))

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "expect.h"
+#include "help.h"
 #include "lineinput.h"
 #include "names.h"
 #include "parse.h"
@@ -115,20 +117,6 @@ std::string show_arg(Type t, const Value& v) {
     return buf;
 }
 
-// "card axis -> pos" for the help listing.
-std::string signature(const Function& f) {
-    std::string in, out;
-    for (std::size_t i = 0; i < f.arity; ++i) {
-        std::string& s = is_output(f.types[i]) ? out : in;
-        if (!s.empty()) s += ' ';
-        s += f.params[i];
-    }
-    std::string text(f.name);
-    if (!in.empty()) text += " " + in;
-    if (!out.empty()) text += " -> " + out;
-    return text;
-}
-
 std::string input_names(const Function& f) {
     std::string s;
     for (std::size_t i = 0; i < f.arity; ++i) {
@@ -137,17 +125,6 @@ std::string input_names(const Function& f) {
         s += f.params[i];
     }
     return s;
-}
-
-void listing_line(std::FILE* out, const std::string& left, std::string_view summary) {
-    constexpr int COLUMN = 58;
-    if (left.size() + 2 < COLUMN) {
-        std::fprintf(out, "  %-*s %.*s\n", COLUMN - 2, left.c_str(),
-                     static_cast<int>(summary.size()), summary.data());
-    } else {
-        std::fprintf(out, "  %s\n  %*s %.*s\n", left.c_str(), COLUMN - 2, "",
-                     static_cast<int>(summary.size()), summary.data());
-    }
 }
 
 }  // namespace
@@ -267,48 +244,38 @@ Console::Outcome Console::help(const Words& w, std::string& error) {
         error = "help: expects at most 1 argument (NAME), got " + std::to_string(w.size() - 1);
         return Outcome::Error;
     }
-    if (w.size() == 2) {
-        if (w[1] == "sim") {
-            Words sub{"sim", "help"};
-            return sim(sub, error);
-        }
-        if (const Function* f = find_function(w[1])) {
-            std::fprintf(out_, "%s\n  %.*s (%.*s)\n", signature(*f).c_str(),
-                         static_cast<int>(f->summary.size()), f->summary.data(),
-                         static_cast<int>(f->family.size()), f->family.data());
-            for (std::size_t i = 0; i < f->arity; ++i) {
-                std::fprintf(out_, "  %-16.*s %s\n", static_cast<int>(f->params[i].size()),
-                             f->params[i].data(), type_name(f->types[i]));
-            }
-            std::fprintf(out_, "  returns %s\n",
-                         f->returns_bool ? "a one-byte boolean" : "an int32 result");
-            return Outcome::Ok;
-        }
-        if (const Builtin* b = find_builtin(w[1])) {
-            listing_line(out_, std::string(b->usage), b->summary);
-            return Outcome::Ok;
-        }
-        error = "help: " + unknown_command(w[1]);
-        return Outcome::Error;
+    std::vector<CommandHelp> commands;
+    for (const Builtin& b : BUILTINS) commands.push_back({b.name, b.usage, b.summary});
+    if (w.size() == 1) {
+        help_overview(out_, commands);
+        return Outcome::Ok;
     }
-    std::fprintf(out_,
-                 "Call a function by name with its arguments: pmove 0 1 1000 (or pmove(0, 1, "
-                 "1000)).\nResults delivered through pointers are printed, not typed "
-                 "(shown after ->).\n");
-    std::string_view family;
-    for (const Function& f : functions()) {
-        if (f.family != family) {
-            family = f.family;
-            std::fprintf(out_, "\n%.*s\n", static_cast<int>(family.size()), family.data());
-        }
-        listing_line(out_, signature(f), f.summary);
+    if (w[1] == "sim") {
+        Words sub{"sim", "help"};
+        return sim(sub, error);
     }
-    std::fprintf(out_, "\nConsole commands\n");
-    for (const Builtin& b : BUILTINS) listing_line(out_, std::string(b.usage), b.summary);
-    std::fprintf(out_,
-                 "\nNumbers: decimal or 0x hexadecimal; seconds as decimals. "
-                 "# starts a comment.\n");
-    return Outcome::Ok;
+    if (const Function* f = find_function(w[1])) {
+        help_function(out_, *f);
+        return Outcome::Ok;
+    }
+    if (const ReferenceGroup* g = find_group(w[1])) {
+        help_group(out_, *g);
+        return Outcome::Ok;
+    }
+    if (w[1] == "expect") {
+        for (const std::string_view l : expect_help())
+            std::fprintf(out_, "%.*s\n", static_cast<int>(l.size()), l.data());
+        return Outcome::Ok;
+    }
+    for (const CommandHelp& c : commands) {
+        if (c.name != w[1]) continue;
+        help_command(out_, c);
+        return Outcome::Ok;
+    }
+    std::string families;
+    for (const ReferenceGroup& g : reference_groups()) families += cat(" ", g.key);
+    error = cat("help: ", unknown_command(w[1]), "; the families:", families);
+    return Outcome::Error;
 }
 
 Console::Outcome Console::echo(std::string_view rest) {

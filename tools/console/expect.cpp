@@ -207,6 +207,26 @@ std::optional<std::string> resolve(Operand& name, const Operand& other) {
 
 }  // namespace
 
+std::span<const std::string_view> expect_help() {
+    static constexpr std::string_view LINES[] = {
+        "expect LEFT OP RIGHT [+- TOLERANCE]: a check; a script stops where one fails",
+        "  LEFT, RIGHT  a number, a name, or a reading of the card:",
+        "    pos CARD AXIS, actual CARD AXIS  command and actual position (pulses)",
+        "    speed CARD AXIS                  current speed (speed units)",
+        "    status CARD AXIS, stopdata CARD AXIS  the bytes of get_status, get_stopdata",
+        "    driving CARD AXIS                1 while the axis drives",
+        "    input CARD BIT, input CARD [AXIS] SIGNAL  read_bit: input 0 1 LMT+",
+        "    output CARD BIT                  get_out",
+        "    result                           the last call's result",
+        "    time                             seconds: virtual on the simulator",
+        "  OP  == != < <= > >=, has and lacks (bits: stopdata 0 1 has LMT+|ALARM)",
+        "  names: the bits of status and stop data (LMT+, SLMT-, decelerating, none,",
+        "    idle), levels (high, low, active, inactive, on, off)",
+        "  +- TOLERANCE  with == and !=: expect pos 0 1 == 30000 +- 2",
+    };
+    return LINES;
+}
+
 const char* compare_text(Compare c) {
     for (const OpWord& o : OPS)
         if (o.op == c) return o.word.data();

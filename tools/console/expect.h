@@ -67,4 +67,7 @@ std::string show_operand_value(const Operand& o, double value);
 
 const char* compare_text(Compare c);
 
+// The grammar as `help expect` tells it, a line each.
+std::span<const std::string_view> expect_help();
+
 }  // namespace kmc::console

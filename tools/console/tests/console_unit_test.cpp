@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "functions.h"
+#include "help.h"
 #include "names.h"
 #include "parse.h"
 #include "plan.h"
@@ -416,6 +417,39 @@ TEST(ConsoleNames, FollowTheNamedConstants) {
     EXPECT_EQ(out, 32);
     EXPECT_EQ(stop, 8);
     EXPECT_EQ(status, 8);
+}
+
+}  // namespace
+}  // namespace kmc::console
+
+namespace kmc::console {
+namespace {
+
+// The help text comes from the reference documentation of kmc2615.h: each
+// function of the console's table is documented there, in a family, with
+// one @param for each argument, in order, and its result.
+TEST(ConsoleHelp, TheReferenceDocumentsEveryFunctionAndArgument) {
+    EXPECT_EQ(reference().size(), functions().size());
+    for (const Function& f : functions()) {
+        const ReferenceEntry* e = reference_of(f.name);
+        ASSERT_NE(e, nullptr) << f.name;
+        EXPECT_NE(find_group(e->group), nullptr) << f.name;
+        EXPECT_FALSE(e->brief.empty()) << f.name;
+        EXPECT_FALSE(e->returns.empty()) << f.name;
+        for (std::size_t i = 0; i < MAX_PARAMS; ++i) {
+            EXPECT_EQ(e->params[i].name, i < f.arity ? f.params[i] : "") << f.name << " " << i;
+            if (i < f.arity) {
+                EXPECT_FALSE(e->params[i].text.empty()) << f.name << " " << i;
+            }
+        }
+    }
+}
+
+TEST(ConsoleHelp, WrapsAtWordsWithinTheWidth) {
+    using L = std::vector<std::string>;
+    EXPECT_EQ(wrap("one two three four", 2, 4, 12), (L{"  one two", "    three", "    four"}));
+    EXPECT_EQ(wrap("unbreakableword x", 0, 2, 8), (L{"unbreakableword", "  x"}));
+    EXPECT_EQ(wrap("", 3, 3), (L{"   "}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "expect.h"
 #include "help.h"
+#include "interrupt.h"
 #include "lineinput.h"
 #include "names.h"
 #include "parse.h"
@@ -344,7 +345,7 @@ bool Console::run_lines(const std::string& path) {
     while (std::getline(in, line)) {
         ++number;
         std::string error;
-        const Outcome o = execute(line, error);
+        const Outcome o = interrupted(error) ? Outcome::Error : execute(line, error);
         if (o == Outcome::Error) {
             std::fprintf(err_, "%s:%d: error: %s\n", path.c_str(), number, error.c_str());
             ok = false;
@@ -358,7 +359,24 @@ bool Console::run_lines(const std::string& path) {
 }
 
 int Console::run_session(LineInput& input, const char* prompt) {
-    while (const auto line = input.read(prompt)) {
+    for (;;) {
+        // A press during the last command that it did not see stops the
+        // axes now; at a terminal the session goes on, from a pipe it ends.
+        if (interrupted() && (!options_.interactive || leave_requested())) break;
+        const unsigned before = interrupt_count();
+        const auto line = input.read(prompt);
+        if (!line) {
+            if (leave_requested() || (interrupt_count() != before && !options_.interactive)) {
+                interrupted();
+                break;
+            }
+            if (interrupt_count() != before) {
+                prompt_interrupted();
+                continue;
+            }
+            if (options_.interactive && !confirm_leave(input)) continue;
+            break;
+        }
         std::string error;
         const Outcome o = execute(*line, error);
         std::fflush(out_);
@@ -367,7 +385,10 @@ int Console::run_session(LineInput& input, const char* prompt) {
             std::fprintf(err_, "error: %s\n", error.c_str());
             std::fflush(err_);
         }
-        if (o == Outcome::Quit) break;
+        if (o == Outcome::Quit) {
+            if (!options_.interactive || confirm_leave(input)) break;
+            quitting_ = status_given_ = false;
+        }
     }
     if (status_given_) return exit_code_;
     return failed_ ? 1 : 0;

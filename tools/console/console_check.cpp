@@ -150,7 +150,10 @@ Console::Outcome Console::sleep(const Words& w, std::string& error) {
         error = cat("sleep: SECONDS: '", w[1], "' is outside 0..86400");
         return Outcome::Error;
     }
-    pass_time(seconds);
+    if (!pass_time(seconds)) {
+        error = "sleep: interrupted";
+        return Outcome::Error;
+    }
     return Outcome::Ok;
 }
 

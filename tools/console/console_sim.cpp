@@ -144,8 +144,16 @@ Console::Outcome Console::sim_time(const Words&, std::string&) {
 
 Console::Outcome Console::sim_advance(const Words& w, std::string& error) {
     double seconds = 0;
-    if (!real_word("sim advance", "SECONDS", w[1], 0.0, seconds, error)) return Outcome::Error;
-    pass_time(seconds);
+    if (!clock_seconds("sim advance", "SECONDS", w[1], seconds, error)) return Outcome::Error;
+    if (now() + seconds > CLOCK_LIMIT) {
+        error = "sim advance: SECONDS: the virtual clock would pass what it holds (" +
+                std::to_string(static_cast<long long>(CLOCK_LIMIT)) + " s)";
+        return Outcome::Error;
+    }
+    if (!pass_time(seconds)) {
+        error = "sim advance: interrupted";
+        return Outcome::Error;
+    }
     return Outcome::Ok;
 }
 
@@ -189,9 +197,13 @@ Console::Outcome Console::sim_input(const Words& w, std::string& error) {
         return Outcome::Error;
     }
     double t = 0;
-    if (!real_word("sim input", w[5] == "at" ? "TIME" : "SECONDS", w[6], 0.0, t, error))
+    if (!clock_seconds("sim input", w[5] == "at" ? "TIME" : "SECONDS", w[6], t, error))
         return Outcome::Error;
     if (w[5] == "after") t += now();
+    if (t > CLOCK_LIMIT) {
+        error = "sim input: the time is beyond what the virtual clock holds";
+        return Outcome::Error;
+    }
     if (sim_->set_input_at(card, axis, input->sim_input, static_cast<int>(level), t) != 0) {
         error = "sim input: the time " + std::to_string(t) + " s has passed (now " +
                 std::to_string(now()) + " s)";
@@ -325,7 +337,9 @@ Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
 
 Console::Outcome Console::sim_sample(const Words& w, std::string& error) {
     double t = 0;
-    if (!real_word("sim sample", "SECONDS", w[1], 1e-6, t, error)) return Outcome::Error;
+    if (!real_word("sim sample", "SECONDS", w[1], 1e-6, t, error) ||
+        !clock_seconds("sim sample", "SECONDS", w[1], t, error))
+        return Outcome::Error;
     sample_period_ = t;
     apply_clock();
     return Outcome::Ok;

@@ -39,6 +39,9 @@ LineInput::LineInput(std::FILE* in, bool terminal, std::vector<std::string> word
         editing_ = true;
         g_words = std::move(words);
         rl_readline_name = "kmc2615-console";
+        // The console's own handler takes Ctrl-C: libedit's would pass the
+        // signal on to the whole process group.
+        rl_catch_signals = 0;
         rl_attempted_completion_function = complete;
         using_history();
         if (const char* home = std::getenv("HOME")) {
@@ -61,16 +64,18 @@ LineInput::~LineInput() {
 #endif
 }
 
-std::optional<std::string> LineInput::read(const char* prompt) {
+std::optional<std::string> LineInput::read(const char* prompt, bool remember) {
 #ifdef KMC_CONSOLE_LIBEDIT
     if (editing_) {
         char* line = readline(prompt);
         if (!line) return std::nullopt;
         std::string s(line);
         std::free(line);
-        if (s.find_first_not_of(" \t") != std::string::npos) add_history(s.c_str());
+        if (remember && s.find_first_not_of(" \t") != std::string::npos) add_history(s.c_str());
         return s;
     }
+#else
+    (void)remember;
 #endif
     if (prompt && (*prompt != 0)) {
         std::fputs(prompt, stdout);
@@ -79,6 +84,10 @@ std::optional<std::string> LineInput::read(const char* prompt) {
     std::string s;
     int c;
     while ((c = std::fgetc(in_)) != EOF && c != '\n') s.push_back(static_cast<char>(c));
+    if (c == EOF && std::ferror(in_) != 0) {
+        std::clearerr(in_);  // a read interrupted by Ctrl-C
+        return std::nullopt;
+    }
     if (c == EOF && s.empty()) return std::nullopt;
     if (!s.empty() && s.back() == '\r') s.pop_back();
     return s;

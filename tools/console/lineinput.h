@@ -19,8 +19,10 @@ public:
     LineInput(const LineInput&) = delete;
     LineInput& operator=(const LineInput&) = delete;
 
-    // The next line, or nothing at the end of the input.
-    std::optional<std::string> read(const char* prompt);
+    // The next line, or nothing at the end of the input or when Ctrl-C
+    // interrupted the read (the line typed so far is dropped). `remember`
+    // puts the line into the history.
+    std::optional<std::string> read(const char* prompt, bool remember = true);
 
 private:
     std::FILE* in_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console.h"
+#include "interrupt.h"
 #include "lineinput.h"
 #include "parse.h"
 
@@ -167,16 +168,18 @@ int main(int argc, char** argv) {
     }
 
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    install_interrupts();
     const bool in_terminal = isatty(STDIN_FILENO) != 0;
     Options options;
     options.manual_clock = manual;
     options.rate = rate;
     options.strict = strict;
     options.terminal = isatty(STDOUT_FILENO) != 0;
+    const bool interactive = in_terminal && script.empty();
+    options.interactive = interactive;
     Console console(lib, options, stdout, stderr);
 
-    if (!script.empty() && script != "-") return console.run_script(script);
-    const bool interactive = in_terminal && script.empty();
+    if (!script.empty() && script != "-") return console.finish(console.run_script(script));
     if (interactive) {
         std::printf(
             "KMC2615 console on %s (%s). kmc2615_initial finds the cards; help lists\n"
@@ -184,5 +187,5 @@ int main(int argc, char** argv) {
             hardware ? "a real card" : "the simulated card", lib.file().c_str());
     }
     LineInput input(stdin, interactive, Console::command_names());
-    return console.run_session(input, interactive ? "kmc> " : "");
+    return console.finish(console.run_session(input, interactive ? "kmc> " : ""));
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "completion.h"
 #include "expect.h"
 #include "help.h"
 #include "interrupt.h"
@@ -58,6 +59,16 @@ std::vector<std::string> Console::command_names() {
     for (const Function& f : functions()) names.emplace_back(f.name);
     for (const Builtin& b : BUILTINS) names.emplace_back(b.name);
     return names;
+}
+
+CompletionWords Console::completion_words() {
+    CompletionWords w;
+    w.commands = command_names();
+    w.sim_commands = sim_command_names();
+    w.help_topics = w.commands;
+    for (const ReferenceGroup& g : reference_groups()) w.help_topics.emplace_back(g.key);
+    w.help_topics.emplace_back("sim");
+    return w;
 }
 
 Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE* err)

@@ -52,6 +52,12 @@ const Console::SimCommand Console::SIM_COMMANDS[] = {
      &Console::sim_card},
 };
 
+std::vector<std::string> Console::sim_command_names() {
+    std::vector<std::string> names;
+    for (const SimCommand& c : SIM_COMMANDS) names.emplace_back(c.name);
+    return names;
+}
+
 namespace {
 
 bool int_word(std::string_view cmd, std::string_view what, std::string_view word, int64_t min,

@@ -5,18 +5,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <numbers>
 #include <set>
 #include <sstream>
 
+#include "completion.h"
 #include "functions.h"
 #include "help.h"
 #include "names.h"
 #include "parse.h"
 #include "plan.h"
 #include "plot.h"
+#include "run_console.h"
 #include "xml_check.h"
 
 namespace kmc::console {
@@ -450,6 +453,61 @@ TEST(ConsoleHelp, WrapsAtWordsWithinTheWidth) {
     EXPECT_EQ(wrap("one two three four", 2, 4, 12), (L{"  one two", "    three", "    four"}));
     EXPECT_EQ(wrap("unbreakableword x", 0, 2, 8), (L{"unbreakableword", "  x"}));
     EXPECT_EQ(wrap("", 3, 3), (L{"   "}));
+}
+
+}  // namespace
+}  // namespace kmc::console
+
+namespace kmc::console {
+namespace {
+
+TEST(ConsoleCompletion, OffersWhatFitsWhereTheCursorIs) {
+    CompletionWords words;
+    words.commands = {"pmove", "plot", "get_status", "sim", "help", "expect"};
+    words.sim_commands = {"input", "advance", "axis"};
+    words.help_topics = {"pmove", "modes", "sim"};
+    using L = std::vector<std::string>;
+    struct Case {
+        const char* before;
+        const char* word;
+        L want;
+    };
+    const Case cases[] = {
+        {"", "p", {"pmove", "plot"}},
+        {"  ", "get", {"get_status"}},
+        {"sim ", "a", {"advance", "axis"}},
+        {"sim input 0 1 ", "lmt", {"LMT+", "LMT-"}},
+        {"sim input 0 1 stop0 ", "h", {"high"}},
+        {"sim trace ", "d", {"dump"}},
+        {"help ", "m", {"modes"}},
+        {"expect ", "st", {"status", "stopdata"}},
+        {"expect input 0 ", "E", {"EMG"}},
+        {"expect input 0 2 ", "IN", {"INPOS", "IN3", "IN4", "IN5", "IN6"}},
+        {"expect input 0 LMT+ ", "=", {"=="}},
+        {"expect pos 0 1 ", "<", {"<", "<="}},
+        {"pmove 0 ", "1", {}},  // numbers are not guessed
+        {"frob ", "x", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(completions(c.before, c.word, words), c.want) << c.before << "|" << c.word;
+}
+
+TEST(ConsoleCompletion, CompletesFileNamesAfterRunAndPlot) {
+    const test::TempDir tmp;
+    test::write_file(tmp.path + "/demo.kmc", "");
+    test::write_file(tmp.path + "/demo.svg", "");
+    test::write_file(tmp.path + "/.hidden.kmc", "");
+    std::filesystem::create_directory(tmp.path + "/deep");
+    const CompletionWords words;
+    using L = std::vector<std::string>;
+    const std::string d = tmp.path + "/d";
+    EXPECT_EQ(completions("run ", d, words),
+              (L{tmp.path + "/deep/", tmp.path + "/demo.kmc", tmp.path + "/demo.svg"}));
+    // plot writes SVG: folders and .svg files only.
+    EXPECT_EQ(completions("plot ", d, words), (L{tmp.path + "/deep/", tmp.path + "/demo.svg"}));
+    EXPECT_EQ(completions("run ", tmp.path + "/.", words), (L{tmp.path + "/.hidden.kmc"}));
+    EXPECT_EQ(completions("run ", tmp.path + "/nothing", words), L{});
+    EXPECT_EQ(completions("run ", "/no/such/folder/x", words), L{});
 }
 
 }  // namespace

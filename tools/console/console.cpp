@@ -78,6 +78,7 @@ Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE
         recorder_->rescan();
         apply_clock();
     }
+    started_ = now();
 }
 
 Console::~Console() {

@@ -37,7 +37,7 @@ struct Operand {
         Input,     // read_bit
         Output,    // get_out
         Result,    // the last call's result
-        Time,      // seconds: the simulator's virtual time, else the machine's
+        Time,      // seconds: the simulator's virtual time, else since the console started
     };
     Kind kind = Kind::Number;
     int card = 0, axis = 0, bit = 0;

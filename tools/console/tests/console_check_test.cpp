@@ -194,6 +194,24 @@ TEST(ConsoleScript, SleepLetsVirtualTimePassOnTheSimulator) {
     EXPECT_EQ(r.status, 1);
 }
 
+// On the build for a real card, without kmc2615_initial: the readings are
+// refused, time is the machine's since the start. No card is touched.
+TEST(ConsoleHardware, ExpectSleepAndIoWithoutACard) {
+    const ConsoleRun r = run_console({"--hardware"},
+                                     "sleep 0.05\n"
+                                     "expect time >= 0.05\n"
+                                     "expect time < 60\n"
+                                     "expect pos 0 1 == 0\n"
+                                     "io 0\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(lines(r.err),
+              (std::vector<std::string>{
+                  "error: expect: get_command_pos(0, 1) = 1 (invalid argument)",
+                  "error: io: the library knows no card 0 (kmc2615_initial found it?)",
+              }));
+    EXPECT_EQ(r.status, 1);
+}
+
 // The x coordinates of the points of the XY paths of `svg`, path by path.
 std::vector<std::vector<double>> xy_paths(const std::string& svg) {
     std::vector<Element> elements;

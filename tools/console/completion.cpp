@@ -7,6 +7,7 @@
 
 #include "names.h"
 #include "parse.h"
+#include "text.h"
 
 namespace kmc::console {
 namespace {
@@ -96,8 +97,22 @@ std::vector<std::string> completions(std::string_view before, std::string_view w
         // reading, a comparison or a name.
         const auto input = std::find(w.begin(), w.end(), "input");
         const auto after_input = input == w.end() ? 0 : w.end() - input;
+        const auto output = std::find(w.begin(), w.end(), "output");
+        const auto after_output = output == w.end() ? 0 : w.end() - output;
         if (after_input == 2 || (after_input == 3 && is_number(w.back()))) {
             add_matching(out, word, signal_names(), true);
+        } else if (after_output == 2 || (after_output == 3 && is_number(w.back()))) {
+            // GEN0..GEN15 after the card, OUT0..OUT3 after an axis.
+            for (const Output& o : outputs()) {
+                if ((o.axis == 0) != (after_output == 2)) continue;
+                const std::string name = cat(o.axis == 0 ? "GEN" : "OUT", std::to_string(o.line));
+                if (starts_with(name, word, true) &&
+                    std::find(out.begin(), out.end(), name) == out.end())
+                    out.push_back(name);
+            }
+            std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+                return a.size() != b.size() ? a.size() < b.size() : a < b;
+            });
         } else {
             add_matching(out, word, READINGS);
             add_matching(out, word, COMPARISONS);

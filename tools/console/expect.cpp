@@ -104,6 +104,30 @@ std::optional<std::string> input_words(Words w, int& bit) {
     return std::string("input: expects CARD and BIT, or CARD [AXIS] SIGNAL");
 }
 
+// The output that `output CARD ...` names after its card: a number, a bit
+// of the general register (GEN7) or an axis's line (2 OUT1).
+std::optional<std::string> output_words(Words w, int& bit) {
+    const Output* o = nullptr;
+    if (w.size() == 1) {
+        int64_t n = 0;
+        if (!parse_int(w[0], 0, static_cast<int64_t>(outputs().size()) - 1, n)) {
+            bit = static_cast<int>(n);
+            return std::nullopt;
+        }
+        o = find_output(w[0], 0);
+        if (!o) return cat("'", w[0], "' is neither an output number (0..31) nor GEN0..GEN15");
+    } else if (w.size() == 2) {
+        int axis = 0;
+        if (auto e = axis_word(w[0], axis)) return e;
+        o = find_output(w[1], axis);
+        if (!o) return cat("'", w[1], "' is not an output line of an axis (OUT0..OUT3)");
+    } else {
+        return std::string("expects CARD and BIT, GENn, or AXIS OUTn");
+    }
+    bit = o->bit;
+    return std::nullopt;
+}
+
 std::optional<std::string> number_word(std::string_view w, double& out) {
     int64_t i = 0;
     constexpr int64_t BIG = int64_t{1} << 33;
@@ -139,11 +163,7 @@ std::optional<std::string> parse_operand(Words w, Operand& o) {
             return std::nullopt;
         }
         o.kind = Kind::Output;
-        int64_t bit = 0;
-        if (rest.size() != 2) return std::string("output: expects CARD BIT");
-        if (auto e = parse_int(rest[1], 0, static_cast<int64_t>(outputs().size()) - 1, bit))
-            return cat("output: BIT: ", *e);
-        o.bit = static_cast<int>(bit);
+        if (auto e = output_words(rest.subspan(1), o.bit)) return cat("output: ", *e);
         return std::nullopt;
     }
     if (head == "result" || head == "time") {
@@ -216,7 +236,7 @@ std::span<const std::string_view> expect_help() {
         "    status CARD AXIS, stopdata CARD AXIS  the bytes of get_status, get_stopdata",
         "    driving CARD AXIS                1 while the axis drives",
         "    input CARD BIT, input CARD [AXIS] SIGNAL  read_bit: input 0 1 LMT+",
-        "    output CARD BIT                  get_out",
+        "    output CARD BIT, output CARD GENn, output CARD AXIS OUTn  get_out",
         "    result                           the last call's result",
         "    time                             seconds: virtual time on the simulator,",
         "                                     else since the console started",

@@ -5,7 +5,8 @@
 //   expect OPERAND OP OPERAND [+- TOLERANCE]
 //   OPERAND  pos CARD AXIS | actual CARD AXIS | speed CARD AXIS
 //            | status CARD AXIS | stopdata CARD AXIS | driving CARD AXIS
-//            | input CARD BIT | input CARD [AXIS] SIGNAL | output CARD BIT
+//            | input CARD BIT | input CARD [AXIS] SIGNAL
+//            | output CARD BIT | output CARD GENn | output CARD AXIS OUTn
 //            | result | time | NUMBER | NAME[|NAME...]
 //   OP       == != < <= > >= has lacks
 //

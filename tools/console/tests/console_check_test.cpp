@@ -112,6 +112,10 @@ TEST(ConsoleExpect, ChecksReadingsAndNamesTheFailure) {
         {"expect input 0 EMG == 0", nullptr},
         {"expect input 0 2 == high", nullptr},  // axis 1 STOP0
         {"expect output 0 13 == 0", nullptr},
+        {"expect output 0 1 OUT0 == off", nullptr},
+        {"expect output 0 gen3 == 0", nullptr},
+        {"expect output 0 OUT0 == 0", "expect: output: 'OUT0' is neither an output number"},
+        {"expect output 0 1 GEN3 == 0", "expect: output: 'GEN3' is not an output line"},
         {"expect result == 0", nullptr},
         {"expect time > 1", nullptr},
         {"expect pos 0 1 == 29999", "expect failed: pos 0 1 == 29999: pos 0 1 is 30000"},

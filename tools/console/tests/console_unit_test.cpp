@@ -484,6 +484,10 @@ TEST(ConsoleCompletion, OffersWhatFitsWhereTheCursorIs) {
         {"expect input 0 ", "E", {"EMG"}},
         {"expect input 0 2 ", "IN", {"INPOS", "IN3", "IN4", "IN5", "IN6"}},
         {"expect input 0 LMT+ ", "=", {"=="}},
+        {"expect output 0 ",
+         "GEN1",
+         {"GEN1", "GEN10", "GEN11", "GEN12", "GEN13", "GEN14", "GEN15"}},
+        {"expect output 0 3 ", "o", {"OUT0", "OUT1", "OUT2", "OUT3"}},
         {"expect pos 0 1 ", "<", {"<", "<="}},
         {"pmove 0 ", "1", {}},  // numbers are not guessed
         {"frob ", "x", {}},

@@ -116,6 +116,7 @@ std::vector<std::string> completions(std::string_view before, std::string_view w
         } else {
             add_matching(out, word, READINGS);
             add_matching(out, word, COMPARISONS);
+            if (word.starts_with("K")) add_matching(out, word, words.constants);
         }
     } else if (first == "run") {
         if (at == 1) add_files(out, word, false);
@@ -124,6 +125,9 @@ std::vector<std::string> completions(std::string_view before, std::string_view w
             add_files(out, word, true);
             add_matching(out, word, XY);
         }
+    } else if (word.starts_with("K")) {
+        // An argument of a call.
+        add_matching(out, word, words.constants);
     }
     return out;
 }

@@ -2,7 +2,8 @@
 // functions and commands at the start of a line, the sim commands after
 // sim, the families and commands after help, the signal names where an
 // input is named (sim input, expect input), the readings and comparisons
-// of expect, and file names after run and plot.
+// of expect, file names after run and plot, and the named constants
+// (KMC_...) for the arguments of a call and the operands of expect.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ struct CompletionWords {
     std::vector<std::string> commands;      // the functions and the console's commands
     std::vector<std::string> sim_commands;  // the words after "sim"
     std::vector<std::string> help_topics;   // the words after "help"
+    std::vector<std::string> constants;     // named constants, for arguments
 };
 
 // The candidates for `word`, the partial word under the cursor, when

@@ -67,6 +67,7 @@ CompletionWords Console::completion_words() {
     w.sim_commands = sim_command_names();
     w.help_topics = w.commands;
     for (const ReferenceGroup& g : reference_groups()) w.help_topics.emplace_back(g.key);
+    for (const ReferenceConstant& c : reference_constants()) w.constants.emplace_back(c.name);
     w.help_topics.emplace_back("sim");
     return w;
 }
@@ -183,7 +184,15 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
     Value args[MAX_PARAMS];
     for (std::size_t i = 0, k = 1; i < f.arity; ++i) {
         if (is_output(f.types[i])) continue;
-        if (auto e = parse_value(w[k++], f.types[i], args[i])) {
+        // A named constant stands for its value: set_limit_mode 0 1 KMC_LIMIT_DECEL KMC_LOGIC_LOW.
+        const std::string_view word = constant_value(w[k]).value_or(w[k]);
+        if (word.starts_with("KMC_")) {
+            error = cat(f.name, ": ", f.params[i], ": '", word,
+                        "' is not a named constant of kmc2615const.h");
+            return Outcome::Error;
+        }
+        ++k;
+        if (auto e = parse_value(word, f.types[i], args[i])) {
             error = std::string(f.name) + ": " + std::string(f.params[i]) + ": " + *e;
             return Outcome::Error;
         }

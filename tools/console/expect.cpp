@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "help.h"
 #include "parse.h"
 #include "recorder.h"
 #include "text.h"
@@ -128,7 +129,9 @@ std::optional<std::string> output_words(Words w, int& bit) {
     return std::nullopt;
 }
 
-std::optional<std::string> number_word(std::string_view w, double& out) {
+std::optional<std::string> number_word(std::string_view word, double& out) {
+    // A named constant stands for its value: stopdata 0 1 == KMC_STOPDATA_LMT_PLUS.
+    const std::string_view w = constant_value(word).value_or(word);
     int64_t i = 0;
     constexpr int64_t BIG = int64_t{1} << 33;
     if (!parse_int(w, -BIG, BIG, i)) {

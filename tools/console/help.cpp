@@ -37,6 +37,16 @@ std::span<const ReferenceEntry> reference() {
     return REFERENCE;
 }
 
+std::span<const ReferenceConstant> reference_constants() {
+    return REFERENCE_CONSTANTS;
+}
+
+std::optional<std::string_view> constant_value(std::string_view name) {
+    for (const ReferenceConstant& c : REFERENCE_CONSTANTS)
+        if (c.name == name) return c.value;
+    return std::nullopt;
+}
+
 const ReferenceEntry* reference_of(std::string_view function) {
     for (const ReferenceEntry& e : REFERENCE)
         if (e.name == function) return &e;

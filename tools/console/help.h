@@ -1,11 +1,13 @@
 // `help`: the functions by family and one function with the meaning and
 // units of its arguments, from the reference documentation of kmc2615.h
 // (extracted at build time by reference.cmake), and the console's commands.
-// Every line fits 80 columns.
+// Every line fits 80 columns. The named constants of kmc2615const.h come
+// the same way.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,7 +35,16 @@ struct ReferenceGroup {
     std::string_view key, title;
 };
 
+// A named constant of kmc2615const.h with a plain number for its value.
+struct ReferenceConstant {
+    std::string_view name, value;
+};
+
 std::span<const ReferenceGroup> reference_groups();
+std::span<const ReferenceConstant> reference_constants();
+// The value of the constant called `name` ("KMC_LOGIC_HIGH" -> "1"), or
+// nothing.
+std::optional<std::string_view> constant_value(std::string_view name);
 std::span<const ReferenceEntry> reference();
 const ReferenceEntry* reference_of(std::string_view function);
 const ReferenceGroup* find_group(std::string_view key);

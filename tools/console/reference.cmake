@@ -1,8 +1,11 @@
 # Reads the reference documentation of kmc2615.h and writes what the
 # console's help tells of each function: its family (the @defgroup it sits
-# in), its first paragraph, each @param and the @return, as C++ table rows.
-# The help text thus comes from the header itself and cannot drift from it.
-#   cmake -DHEADER=include/kmc2615.h -DOUT=reference.inc -P reference.cmake
+# in), its first paragraph, each @param and the @return, as C++ table rows;
+# and the named constants of kmc2615const.h whose values are plain numbers,
+# which the console takes for arguments. The help text and the names thus
+# come from the headers themselves and cannot drift from them.
+#   cmake -DHEADER=include/kmc2615.h -DCONSTANTS=include/kmc2615const.h
+#         -DOUT=reference.inc -P reference.cmake
 cmake_minimum_required(VERSION 3.20)
 file(READ "${HEADER}" text)
 # Characters that CMake's lists treat specially go out of the way first.
@@ -96,9 +99,19 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# "#define KMC_OK 0", "#define KMC_IO_INVALID (-1)": the name and its number.
+file(STRINGS "${CONSTANTS}" defines REGEX "^#define KMC_[A-Z0-9_]+ ")
+set(constants "")
+foreach(d IN LISTS defines)
+  if(d MATCHES "^#define (KMC_[A-Z0-9_]+) \\(?(-?[0-9][0-9A-Fa-fx.]*)\\)?( |$)")
+    string(APPEND constants "    {\"${CMAKE_MATCH_1}\", \"${CMAKE_MATCH_2}\"},\n")
+  endif()
+endforeach()
+
 set(result "// Written by reference.cmake from kmc2615.h: do not edit.\n")
 string(APPEND result "constexpr ReferenceGroup REFERENCE_GROUPS[] = {\n${groups}};\n")
 string(APPEND result "constexpr ReferenceEntry REFERENCE[] = {\n${rows}};\n")
+string(APPEND result "constexpr ReferenceConstant REFERENCE_CONSTANTS[] = {\n${constants}};\n")
 string(REPLACE "@SEMI@" ";" result "${result}")
 string(REPLACE "@LB@" "[" result "${result}")
 string(REPLACE "@RB@" "]" result "${result}")

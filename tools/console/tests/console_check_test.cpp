@@ -22,6 +22,8 @@ bool has_line(const std::string& out, const std::string& line) {
 TEST(ConsoleNames, ResultsAndDeliveredValuesSayWhatTheyMean) {
     const ConsoleRun r = run_console(manual(), std::string(SETUP) +
                                                    "get_address 0\n"
+                                                   "set_limit_mode 0 1 KMC_LIMIT_SUDDEN "
+                                                   "KMC_LOGIC_LOW\n"
                                                    "continue_move 0 1 0\n"
                                                    "sim advance 0.5\n"
                                                    "get_status 0 1\n"
@@ -38,6 +40,8 @@ TEST(ConsoleNames, ResultsAndDeliveredValuesSayWhatTheyMean) {
     for (const char* line : {
              "kmc2615_initial() = 1 (1 card found)",
              "get_address(0) = 0, base = 0xE000",
+             // Named constants stand for their values.
+             "set_limit_mode(0, 1, 0, 0) = 0",
              // Driving at its speed; COMP1 is 0, so the position is beyond it.
              "get_status(0, 1) = 0, status = 0x0009 (position >= COMP1, constant speed)",
              "get_stopdata(0, 1) = 0, stopdata = 0x0008 (LMT+)",
@@ -107,6 +111,7 @@ TEST(ConsoleExpect, ChecksReadingsAndNamesTheFailure) {
         {"expect pos 0 1 != 30004 +- 3", nullptr},
         {"expect driving 0 1 == off", nullptr},
         {"expect stopdata 0 1 == none", nullptr},
+        {"expect stopdata 0 1 lacks KMC_STOPDATA_LMT_PLUS", nullptr},
         {"expect status 0 1 == idle", nullptr},
         {"expect input 0 1 LMT+ == inactive", nullptr},
         {"expect input 0 EMG == 0", nullptr},

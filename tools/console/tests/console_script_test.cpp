@@ -102,6 +102,8 @@ TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
         {"get_command_pos 0 1 0", "error: get_command_pos: expects 2 arguments (card axis), got 3"},
         {"kmc2615_end 1", "error: kmc2615_end: expects 0 arguments, got 1"},
         {"pmove 0 1 ten", "error: pmove: pulses: 'ten' is not a number"},
+        {"set_speed 0 1 KMC_FAST",
+         "error: set_speed: value: 'KMC_FAST' is not a named constant of kmc2615const.h"},
         {"set_speed 0 1 2147483648",
          "error: set_speed: value: '2147483648' is out of the 32-bit range "
          "(-2147483648..2147483647)"},

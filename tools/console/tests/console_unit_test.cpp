@@ -466,6 +466,7 @@ TEST(ConsoleCompletion, OffersWhatFitsWhereTheCursorIs) {
     words.commands = {"pmove", "plot", "get_status", "sim", "help", "expect"};
     words.sim_commands = {"input", "advance", "axis"};
     words.help_topics = {"pmove", "modes", "sim"};
+    words.constants = {"KMC_LOGIC_LOW", "KMC_LOGIC_HIGH", "KMC_ON"};
     using L = std::vector<std::string>;
     struct Case {
         const char* before;
@@ -490,6 +491,8 @@ TEST(ConsoleCompletion, OffersWhatFitsWhereTheCursorIs) {
         {"expect output 0 3 ", "o", {"OUT0", "OUT1", "OUT2", "OUT3"}},
         {"expect pos 0 1 ", "<", {"<", "<="}},
         {"pmove 0 ", "1", {}},  // numbers are not guessed
+        {"set_limit_mode 0 1 1 ", "KMC_L", {"KMC_LOGIC_LOW", "KMC_LOGIC_HIGH"}},
+        {"expect stopdata 0 1 == ", "KMC_O", {"KMC_ON"}},
         {"frob ", "x", {}},
     };
     for (const Case& c : cases)

@@ -290,11 +290,22 @@ std::optional<std::string> parse_expectation(Words w, Expectation& out) {
     if (out.right.kind == Kind::Name) {
         if (auto e = resolve(out.right, out.left)) return e;
     }
+    // Bits are tested on whole 32-bit masks.
+    if (out.op == Compare::Has || out.op == Compare::Lacks) {
+        for (const Operand* o : {&out.left, &out.right}) {
+            if (o->kind == Kind::Number &&
+                !(o->number >= 0 && o->number <= 0xFFFFFFFF && std::floor(o->number) == o->number))
+                return cat("'", o->text, "' is not a bit mask (0..0xFFFFFFFF)");
+        }
+    }
     return std::nullopt;
 }
 
 bool holds(const Expectation& e, double left, double right) {
-    const auto bits = [](double v) { return static_cast<uint32_t>(static_cast<int64_t>(v)); };
+    // Readings are 32-bit and masks checked when read: in range for the cast.
+    const auto bits = [](double v) {
+        return std::fabs(v) < 0x1p40 ? static_cast<uint32_t>(static_cast<int64_t>(v)) : 0u;
+    };
     switch (e.op) {
     case Compare::Eq:
         return std::fabs(left - right) <= e.tolerance;
@@ -318,17 +329,18 @@ bool holds(const Expectation& e, double left, double right) {
 
 std::string show_operand_value(const Operand& o, double value) {
     char buf[64];
-    const auto i = static_cast<int64_t>(value);
     switch (o.kind) {
     case Kind::Stopdata:
     case Kind::Status: {
+        // A byte the library delivered.
+        const auto i = static_cast<int64_t>(value);
         const std::string names = bit_names(
             static_cast<uint32_t>(i), o.kind == Kind::Stopdata ? stopdata_bits() : status_bits());
         std::snprintf(buf, sizeof buf, "0x%04" PRIX32, static_cast<uint32_t>(i));
         return cat(buf, " (", names.empty() ? (i == 0 ? "none" : "?") : names, ")");
     }
     case Kind::Input:
-        return input_level(inputs()[static_cast<std::size_t>(o.bit)], static_cast<int32_t>(i));
+        return input_level(inputs()[static_cast<std::size_t>(o.bit)], static_cast<int32_t>(value));
     case Kind::Time:
         std::snprintf(buf, sizeof buf, "%.6f s", value);
         return buf;

@@ -140,6 +140,8 @@ TEST(ConsoleExpect, ChecksReadingsAndNamesTheFailure) {
         {"expect pos 0 1 == system(ls)", "expect: 'system ls' is not something expect can read"},
         {"expect pos 0 1 < 5 +- 1", "expect: +- goes with == or !="},
         {"expect pos 0 1 == inf", "expect: 'inf' is not a number"},
+        {"expect stopdata 0 1 has 1e300", "expect: '1e300' is not a bit mask"},
+        {"expect stopdata 0 1 lacks 0.5", "expect: '0.5' is not a bit mask"},
     };
     for (const ExpectCase& c : cases) {
         const TempDir tmp;

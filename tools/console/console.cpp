@@ -29,7 +29,8 @@ struct Console::Builtin {
 };
 
 const Console::Builtin Console::BUILTINS[] = {
-    {"help", "help [NAME]", "the functions and commands; help NAME tells one", &Console::help},
+    {"help", "help [FAMILY|NAME]", "the functions by family, the commands; one of them",
+     &Console::help},
     {"wait", "wait CARD AXIS [TIMEOUT]",
      "until the axis is idle, with a progress bar; TIMEOUT in seconds (600)", &Console::wait},
     {"sim", "sim WHAT ...", "the simulated card: inputs, clock, state, trace (help sim)",

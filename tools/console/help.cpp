@@ -103,8 +103,8 @@ void help_overview(std::FILE* out, std::span<const CommandHelp> commands) {
     std::fprintf(out, "\nConsole commands:\n");
     for (const CommandHelp& c : commands) help_command(out, c);
     std::fprintf(out,
-                 "\nNumbers: decimal or 0x hexadecimal; seconds as decimals. # starts a "
-                 "comment.\n");
+                 "\nNumbers: decimal, 0x hexadecimal, or a named constant (KMC_LOGIC_HIGH);\n"
+                 "seconds as decimals. # starts a comment.\n");
 }
 
 void help_group(std::FILE* out, const ReferenceGroup& g) {

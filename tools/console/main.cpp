@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "completion.h"
 #include "console.h"
 #include "interrupt.h"
 #include "lineinput.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
             "the functions and commands; quit leaves.\n",
             lib.sim() ? "the simulated card" : "a real card", lib.file().c_str());
     }
-    LineInput input(stdin, interactive, Console::command_names());
+    const CompletionWords words = Console::completion_words();
+    LineInput input(stdin, interactive, [&words](std::string_view before, std::string_view word) {
+        return completions(before, word, words);
+    });
     return console.finish(console.run_session(input, interactive ? "kmc> " : ""));
 }

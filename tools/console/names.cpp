@@ -221,6 +221,15 @@ std::span<const Output> outputs() {
     return OUTPUTS;
 }
 
+const Output* find_output(std::string_view name, int axis) {
+    for (const Output& o : OUTPUTS) {
+        if (o.axis != axis) continue;
+        const std::string own = cat(axis == 0 ? "GEN" : "OUT", std::to_string(o.line));
+        if (same_name(own, name)) return &o;
+    }
+    return nullptr;
+}
+
 std::string output_name(const Output& out) {
     if (out.axis == 0) return cat("GEN", std::to_string(out.line));
     return cat("axis ", std::to_string(out.axis), " OUT", std::to_string(out.line));

@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include "kmc2615const.h"
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define KMC_API __stdcall
 #define KMC_CDECL __cdecl

@@ -17,7 +17,7 @@ int main(void) {
         fprintf(stderr, "no card found\n");
         return 1;
     }
-    for (axis = 1; axis <= 2; ++axis) { /* speed parameters of both axes */
+    for (axis = KMC_AXIS_1; axis <= KMC_AXIS_2; ++axis) { /* speed parameters of both axes */
         set_range(card, axis, 800000);
         set_startv(card, axis, 100);
         set_speed(card, axis, 2000);
@@ -26,13 +26,14 @@ int main(void) {
 
     /* Load compare register 1 of axis 1 with 15,000 and arm axis 2 to drive
        10,000 pulses plus when axis 1's position becomes >= that value. */
-    set_comp_pmove1(card, 1, 2, 15000, 10000, 0, 0);
-    pmove(card, 1, 30000);
+    set_comp_pmove1(card, KMC_AXIS_1, KMC_AXIS_2, 15000, 10000, KMC_COMPARE_REG1,
+                    KMC_COMPARE_REACHED);
+    pmove(card, KMC_AXIS_1, 30000);
 
-    wait_idle(card, 1, 10000);
-    wait_idle(card, 2, 10000);
-    get_command_pos(card, 1, &pos1);
-    get_command_pos(card, 2, &pos2);
+    wait_idle(card, KMC_AXIS_1, 10000);
+    wait_idle(card, KMC_AXIS_2, 10000);
+    get_command_pos(card, KMC_AXIS_1, &pos1);
+    get_command_pos(card, KMC_AXIS_2, &pos2);
     printf("axis 1 at %d, axis 2 at %d\n", (int)pos1, (int)pos2);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "kmc2615.h"
 
 int main(void) {
-    const int32_t card = 0, axis = 1;
+    const int32_t card = 0, axis = KMC_AXIS_1;
     int32_t driving = 1, state = 0, errors = 0, position = 0, waited = 0;
 
     if (kmc2615_initial() < 1) {
@@ -25,14 +25,17 @@ int main(void) {
     set_speed(card, axis, 2000);
     set_acc(card, axis, 76);
 
-    set_home_mode(card, axis, 50, /* homing speed of steps 2 and 3 */
-                  0, 0,           /* step 1 to STOP0, step 2 to STOP1, both active low */
-                  -1,             /* step 3 (to STOP2) left out */
-                  1,              /* step 4 used: a fixed offset */
-                  1, 0,           /* step 1 minus, step 2 plus */
-                  0, 0,           /* step 3 (unused), step 4 plus */
-                  0,              /* clear both counters at the end */
-                  500);           /* the offset of step 4 */
+    set_home_mode(card, axis, 50,       /* homing speed of steps 2 and 3 */
+                  KMC_HOME_LEVEL_LOW,   /* step 1: until STOP0 is low (the switch) */
+                  KMC_HOME_LEVEL_LOW,   /* step 2: until STOP1 is low (the index) */
+                  KMC_HOME_STEP_UNUSED, /* step 3 (to STOP2) left out */
+                  KMC_ON,               /* step 4: a fixed offset */
+                  KMC_HOME_DIR_MINUS,   /* step 1 direction */
+                  KMC_HOME_DIR_PLUS,    /* step 2 direction */
+                  KMC_HOME_DIR_PLUS,    /* step 3 direction (unused) */
+                  KMC_HOME_DIR_PLUS,    /* step 4 direction */
+                  KMC_HOME_CLEAR_POS,   /* both counters 0 at the end */
+                  500);                 /* the offset of step 4, in pulses */
     home(card, axis);
 
     while (driving) {          /* the sequence runs on the card */
@@ -45,13 +48,14 @@ int main(void) {
         waited += 10;
         get_home_status(card, axis, &driving, &state);
     }
-    if (state != 0) { /* the sequence ended in error */
-        /* Bit 6 (0x40): a limit in the direction of travel ended it. Bits
-           0-5 are the axis's status bits of that moment: its soft-limit
-           states and the raw levels of LMT-, LMT+, ALARM and EMG. */
+    if (state != KMC_HOME_STATE_OK) {
+        /* KMC_HOMEERR_LIMIT: a limit in the direction of travel ended it.
+           The other bits are the axis's state of that moment: its soft
+           limits and the raw levels of LMT-, LMT+, ALARM and EMG. */
         get_home_error(card, axis, &errors);
-        printf("homing failed (error bits 0x%02X): %s\n", (unsigned)errors,
-               (errors & 0x40) ? "a limit before the input" : "stopped before the input");
+        printf(
+            "homing failed (error bits 0x%02X): %s\n", (unsigned)errors,
+            (errors & KMC_HOMEERR_LIMIT) ? "a limit before the input" : "stopped before the input");
         clear_home_error(card, axis);
         return 1;
     }

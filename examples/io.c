@@ -11,17 +11,17 @@ static const struct {
     int32_t number;
     const char* name;
 } inputs[] = {
-    {0, "LMT+ (1: active)"},
-    {1, "LMT- (1: active)"},
-    {2, "STOP0"},
-    {3, "STOP1"},
-    {4, "STOP2"},
-    {5, "TRIG"},
-    {24, "IN3"},
-    {32, "IN4"},
-    {33, "IN5"},
-    {25, "IN6"},
-    {34, "EMG (1: pressed)"},
+    {KMC_IN_LMT_PLUS_1, "LMT+ (1: active)"},
+    {KMC_IN_LMT_MINUS_1, "LMT- (1: active)"},
+    {KMC_IN_STOP0_1, "STOP0"},
+    {KMC_IN_STOP1_1, "STOP1"},
+    {KMC_IN_STOP2_1, "STOP2"},
+    {KMC_IN_TRIG_1, "TRIG"},
+    {KMC_IN_IN3_1, "IN3"},
+    {KMC_IN_IN4_1, "IN4"},
+    {KMC_IN_IN5_1, "IN5"},
+    {KMC_IN_IN6_1, "IN6"},
+    {KMC_IN_EMG, "EMG (1: pressed)"},
 };
 
 int main(void) {
@@ -35,7 +35,7 @@ int main(void) {
     /* Limits active low (the default): read_bit reports 1 while a limit is
        active, whatever its wiring. The other inputs read as their level:
        1 high (open), 0 low. */
-    set_limit_mode(card, 1, 0, 0);
+    set_limit_mode(card, KMC_AXIS_1, KMC_LIMIT_SUDDEN, KMC_LOGIC_LOW);
     for (i = 0; i < sizeof inputs / sizeof inputs[0]; ++i) {
         printf("input %2d %-18s %d\n", (int)inputs[i].number, inputs[i].name,
                (int)read_bit(card, inputs[i].number));
@@ -43,10 +43,11 @@ int main(void) {
 
     /* Output 0 is bit 0 of the card's output register, output 13 bit 8 of
        axis 1's mode register 3: the library keeps the other bits. */
-    write_bit(card, 0, 1);
-    write_bit(card, 13, 1);
-    write_bit(card, 0, 0);
+    write_bit(card, KMC_OUT_GEN0, KMC_ON);
+    write_bit(card, KMC_OUT0_1, KMC_ON);
+    write_bit(card, KMC_OUT_GEN0, KMC_OFF);
     /* get_out tells what the library last wrote, not what the card holds. */
-    printf("output 0 %d, output 13 %d\n", (int)get_out(card, 0), (int)get_out(card, 13));
+    printf("output 0 %d, output 13 %d\n", (int)get_out(card, KMC_OUT_GEN0),
+           (int)get_out(card, KMC_OUT0_1));
     return 0;
 }

@@ -15,7 +15,7 @@ static void report(const char* what, int32_t card, int32_t axis) {
 }
 
 int main(void) {
-    const int32_t card = 0, axis = 1;
+    const int32_t card = 0, axis = KMC_AXIS_1;
 
     if (kmc2615_initial() < 1) {
         fprintf(stderr, "no card found\n");
@@ -29,7 +29,7 @@ int main(void) {
     set_acc(card, axis, 76);
 
     /* Button "plus" pressed: drive until told to stop. */
-    continue_move(card, axis, 0);
+    continue_move(card, axis, KMC_DIR_PLUS);
     pause_ms(500);
     report("plus button released", card, axis);
     /* Released: slow down to the start speed, then stop (0.2 s here). */
@@ -40,7 +40,7 @@ int main(void) {
     /* Button "minus": the same the other way, stopped at once this time,
        as an emergency button would (no deceleration: the motor may lose
        steps at speed). */
-    continue_move(card, axis, 1);
+    continue_move(card, axis, KMC_DIR_MINUS);
     pause_ms(300);
     sudden_stop(card, axis);
     wait_idle(card, axis, 5000);

@@ -16,25 +16,25 @@ int main(void) {
         fprintf(stderr, "no card found\n");
         return 1;
     }
-    for (axis = 1; axis <= 2; ++axis) { /* a steady 5,000 pulses/s, no ramp */
+    for (axis = KMC_AXIS_1; axis <= KMC_AXIS_2; ++axis) { /* a steady 5,000 pulses/s, no ramp */
         set_startv(card, axis, 5000);
         set_speed(card, axis, 5000);
     }
     /* Arm the latch: axis 1's input event, the command positions, the
        falling edge. This replaces every trigger armed on the card. */
-    set_lock_position(card, 1, 0, 0);
+    set_lock_position(card, KMC_AXIS_1, KMC_LATCH_COMMAND, KMC_EVENT_IN_FALLING);
 
-    pmove(card, 1, 5000);
-    pmove(card, 2, -2500);
-    wait_idle(card, 1, 5000);
-    wait_idle(card, 2, 5000);
+    pmove(card, KMC_AXIS_1, 5000);
+    pmove(card, KMC_AXIS_2, -2500);
+    wait_idle(card, KMC_AXIS_1, 5000);
+    wait_idle(card, KMC_AXIS_2, 5000);
 
-    get_lock_status(card, 1, &latched);
-    if (!latched) {
+    get_lock_status(card, KMC_AXIS_1, &latched);
+    if (latched != KMC_LATCH_DONE) {
         printf("no trigger edge seen\n");
         return 1;
     }
-    for (axis = 1; axis <= 2; ++axis) {
+    for (axis = KMC_AXIS_1; axis <= KMC_AXIS_2; ++axis) {
         int32_t at = 0, now = 0;
         get_lock_position(card, axis, &at);
         get_command_pos(card, axis, &now);

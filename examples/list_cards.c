@@ -12,14 +12,14 @@
 int main(void) {
     int32_t version = 0;
     get_lib_vision(&version);
-    printf("KMC2615 library version %d\n", (int)version);
+    printf("KMC2615 library version %d (header %d)\n", (int)version, KMC_LIB_VERSION);
 
     const int32_t count = kmc2615_initial();
-    if (count == -1) {
-        fprintf(stderr, "no access to the cards' ports (see docs/linux.md)\n");
+    if (count == KMC_INIT_NO_ACCESS) {
+        fprintf(stderr, "no access to the cards' ports (see docs/guide.md)\n");
         return 1;
     }
-    if (count == -2) {
+    if (count == KMC_INIT_ZERO_BASE) {
         fprintf(stderr, "a card reports an I/O base of 0\n");
         return 1;
     }

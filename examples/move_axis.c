@@ -12,13 +12,18 @@ static const struct {
     int32_t bit;
     const char* cause;
 } end_causes[] = {
-    {0x01, "stop input STOP0"}, {0x02, "stop input STOP1"},  {0x04, "stop input STOP2"},
-    {0x08, "plus limit input"}, {0x10, "minus limit input"}, {0x20, "alarm input"},
-    {0x40, "plus soft limit"},  {0x80, "minus soft limit"},
+    {KMC_STOPDATA_STOP0, "stop input STOP0"},
+    {KMC_STOPDATA_STOP1, "stop input STOP1"},
+    {KMC_STOPDATA_STOP2, "stop input STOP2"},
+    {KMC_STOPDATA_LMT_PLUS, "plus limit input"},
+    {KMC_STOPDATA_LMT_MINUS, "minus limit input"},
+    {KMC_STOPDATA_ALARM, "alarm input"},
+    {KMC_STOPDATA_SLMT_PLUS, "at the plus soft limit"},
+    {KMC_STOPDATA_SLMT_MINUS, "at the minus soft limit"},
 };
 
 int main(void) {
-    const int32_t card = 0, axis = 1, distance = 20000;
+    const int32_t card = 0, axis = KMC_AXIS_1, distance = 20000;
     int32_t position = 0, stopdata = 0;
     size_t i;
 
@@ -29,7 +34,7 @@ int main(void) {
 
     /* Limit inputs active low; a limit in the direction of travel stops the
        drive at once. */
-    set_limit_mode(card, axis, 0, 0);
+    set_limit_mode(card, axis, KMC_LIMIT_SUDDEN, KMC_LOGIC_LOW);
     /* Range 800,000: the speed multiplier is 8,000,000 / 800,000 = 10, so a
        speed value counts 10 pulses/s and an acceleration value 1,250
        pulses/s^2. */
@@ -37,7 +42,7 @@ int main(void) {
     set_startv(card, axis, 100); /* 1,000 pulses/s */
     set_speed(card, axis, 2000); /* 20,000 pulses/s; it is 0 after initialisation */
     set_acc(card, axis, 76);     /* 95,000 pulses/s^2: 1,000 to 20,000 pulses/s in 0.2 s */
-    set_ad_mode(card, axis, 0);  /* linear acceleration: a trapezoid */
+    set_ad_mode(card, axis, KMC_PROFILE_LINEAR); /* a trapezoid */
 
     pmove(card, axis, distance); /* returns at once; the card drives */
     if (wait_idle(card, axis, 10000) != 0) {

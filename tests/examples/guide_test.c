@@ -99,6 +99,24 @@ static void surprises(void) {
     expect(get_out(0, KMC_OUT_GEN0) == KMC_ON, "get_out still reports what was written");
 }
 
+/* A compare trigger stays armed: it fires again at the next crossing. */
+static void triggers(void) {
+    fresh_card();
+    set_startv(0, 1, 1000);
+    set_speed(0, 1, 1000);
+    set_startv(0, 2, 1000);
+    set_speed(0, 2, 1000);
+    set_comp_pmove1(0, 1, 2, 500, 100, KMC_COMPARE_REG1, KMC_COMPARE_REACHED);
+    pmove(0, 1, 1000);
+    kmcsim_advance(2.0);
+    expect(value(get_command_pos, 2) == 100, "axis 1 passing 500 drives axis 2 once");
+    pmove(0, 1, -1000);
+    kmcsim_advance(2.0);
+    pmove(0, 1, 1000);
+    kmcsim_advance(2.0);
+    expect(value(get_command_pos, 2) == 200, "and again at its next crossing");
+}
+
 static void end_causes(void) {
     fresh_card();
     set_startv(0, 1, 1000);
@@ -129,6 +147,7 @@ static void end_causes(void) {
 int main(void) {
     worked_example();
     surprises();
+    triggers();
     end_causes();
     return failures == 0 ? 0 : 1;
 }

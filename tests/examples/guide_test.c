@@ -115,6 +115,37 @@ static void triggers(void) {
     pmove(0, 1, 1000);
     kmcsim_advance(2.0);
     expect(value(get_command_pos, 2) == 200, "and again at its next crossing");
+
+    /* The same for an edge, and a driving acting axis ignores its trigger. */
+    set_in_move1(0, 3, 4, 0, 100, KMC_EVENT_IN_FALLING, KMC_OFF);
+    set_startv(0, 4, 1000);
+    set_speed(0, 4, 1000);
+    kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 0);
+    kmcsim_advance(1.0);
+    kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 1);
+    kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 0);
+    kmcsim_advance(1.0);
+    expect(value(get_command_pos, 4) == 200, "a TRIG edge fires its move at every edge");
+    pmove(0, 4, 1000);
+    kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 1);
+    kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 0);
+    kmcsim_advance(2.0);
+    expect(value(get_command_pos, 4) == 1200, "a driving acting axis ignores its trigger");
+}
+
+/* An interpolation drives every axis of its group. */
+static void paths(void) {
+    fresh_card();
+    set_startv(0, 1, 1000);
+    set_speed(0, 1, 1000);
+    inp_move2(0, 1, 2, 500, 1000);
+    kmcsim_advance(0.5);
+    expect(value(get_status, 1) != 0 && value(get_status, 2) != 0,
+           "both axes of a line report driving");
+    kmcsim_advance(1.0);
+    expect(value(get_status, 1) == 0 && value(get_status, 2) == 0 &&
+               value(get_command_pos, 1) == 500 && value(get_command_pos, 2) == 1000,
+           "until the line has ended on its end point");
 }
 
 static void end_causes(void) {
@@ -148,6 +179,7 @@ int main(void) {
     worked_example();
     surprises();
     triggers();
+    paths();
     end_causes();
     return failures == 0 ? 0 : 1;
 }

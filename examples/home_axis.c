@@ -50,8 +50,8 @@ int main(void) {
     }
     if (state != KMC_HOME_STATE_OK) {
         /* KMC_HOMEERR_LIMIT: a limit in the direction of travel ended it.
-           The other bits are the axis's state of that moment: its soft
-           limits and the raw levels of LMT-, LMT+, ALARM and EMG. */
+           The other bits tell the axis's state now: its soft limits and the
+           raw levels of LMT-, LMT+, ALARM and EMG. */
         get_home_error(card, axis, &errors);
         printf(
             "homing failed (error bits 0x%02X): %s\n", (unsigned)errors,

@@ -21,7 +21,7 @@ static void fresh_card(void) {
     kmc2615_initial();
 }
 
-static int32_t value(int32_t (*get)(int32_t, int32_t, int32_t*), int32_t axis) {
+static int32_t value(int32_t(KMC_API* get)(int32_t, int32_t, int32_t*), int32_t axis) {
     int32_t v = -12345;
     get(0, axis, &v);
     return v;

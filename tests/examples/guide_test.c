@@ -84,10 +84,12 @@ static void surprises(void) {
     expect(value(get_status, 1) == KMC_STATUS_IDLE && value(get_command_pos, 1) == 0,
            "but outputs nothing: the speed is 0 after initialisation");
 
-    set_startv(0, 1, 1000);
+    set_startv(0, 1, 100);
     set_speed(0, 1, 1000);
     pmove(0, 1, 1000);
-    kmcsim_advance(0.5);
+    kmcsim_advance(0.001);
+    expect(value(get_speed, 1) == 1000, "with no acceleration set, a drive starts at its speed");
+    kmcsim_advance(0.499);
     expect(pmove(0, 1, -5000) == KMC_OK, "a drive command to a driving axis returns 0");
     kmcsim_advance(2.0);
     expect(value(get_command_pos, 1) == 1000, "and is ignored: the first drive ends at 1000");

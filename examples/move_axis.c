@@ -54,9 +54,15 @@ int main(void) {
     get_stopdata(card, axis, &stopdata);
     printf("axis %d at %d after a move of %d pulses\n", (int)axis, (int)position, (int)distance);
     if (stopdata == 0) {
-        /* No end cause: the drive output all its pulses (or a stop command
-           or the emergency stop ended it, which leave no bit here). */
-        printf("ended: %s\n", position == distance ? "all pulses output" : "stopped early");
+        /* No end cause: the drive output all its pulses, or a stop command
+           or the emergency input ended it, which leave no bit here. */
+        if (position == distance) {
+            printf("ended: all pulses output\n");
+        } else if (read_bit(card, KMC_IN_EMG) == 1) {
+            printf("ended: emergency input\n");
+        } else {
+            printf("ended: a stop command\n");
+        }
     }
     for (i = 0; i < sizeof end_causes / sizeof end_causes[0]; ++i) {
         if (stopdata & end_causes[i].bit) printf("ended: %s\n", end_causes[i].cause);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Redraws the speed diagrams of docs/ (speed-profiles.svg, homing.svg) from
-# runs on the simulated card. Usage: scripts/diagrams.sh [BUILD_DIR]
+# Redraws the diagrams of docs/: speed-profiles.svg and homing.svg from runs
+# on the simulated card, io-layout.svg from the named constants.
+# Usage: scripts/diagrams.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/native}

@@ -1,7 +1,9 @@
 /*
  * Draws the speed diagrams of docs/ from runs on the simulated card: the
  * card's clock moves in steps of 1 ms and each step's speed is one point.
- *   kmc2615-diagrams DIR    writes DIR/speed-profiles.svg and DIR/homing.svg
+ *   kmc2615-diagrams DIR    writes DIR/speed-profiles.svg, DIR/homing.svg and
+ *                           DIR/io-layout.svg (the I/O numbers, from the
+ *                           named constants)
  * scripts/diagrams.sh runs it on docs/; a test checks that they are current.
  */
 #include <stdio.h>
@@ -219,10 +221,90 @@ static int homing_timeline(const char* dir) {
     return 0;
 }
 
+/* The input and output numbers of read_bit and write_bit, by where the
+   signals sit on the card: one column per axis, then the card-wide ones. */
+static int io_layout(const char* dir) {
+    static const char* const signals[8] = {"LMT+",  "LMT-", "STOP0", "STOP1",
+                                           "STOP2", "TRIG", "IN3",   "IN6"};
+    static const int inputs[4][8] = {
+        {KMC_IN_LMT_PLUS_1, KMC_IN_LMT_MINUS_1, KMC_IN_STOP0_1, KMC_IN_STOP1_1, KMC_IN_STOP2_1,
+         KMC_IN_TRIG_1, KMC_IN_IN3_1, KMC_IN_IN6_1},
+        {KMC_IN_LMT_PLUS_2, KMC_IN_LMT_MINUS_2, KMC_IN_STOP0_2, KMC_IN_STOP1_2, KMC_IN_STOP2_2,
+         KMC_IN_TRIG_2, KMC_IN_IN3_2, KMC_IN_IN6_2},
+        {KMC_IN_LMT_PLUS_3, KMC_IN_LMT_MINUS_3, KMC_IN_STOP0_3, KMC_IN_STOP1_3, KMC_IN_STOP2_3,
+         KMC_IN_TRIG_3, KMC_IN_IN3_3, KMC_IN_IN6_3},
+        {KMC_IN_LMT_PLUS_4, KMC_IN_LMT_MINUS_4, KMC_IN_STOP0_4, KMC_IN_STOP1_4, KMC_IN_STOP2_4,
+         KMC_IN_TRIG_4, KMC_IN_IN3_4, KMC_IN_IN6_4},
+    };
+    static const int outputs[4][4] = {
+        {KMC_OUT0_1, KMC_OUT1_1, KMC_OUT2_1, KMC_OUT3_1},
+        {KMC_OUT0_2, KMC_OUT1_2, KMC_OUT2_2, KMC_OUT3_2},
+        {KMC_OUT0_3, KMC_OUT1_3, KMC_OUT2_3, KMC_OUT3_3},
+        {KMC_OUT0_4, KMC_OUT1_4, KMC_OUT2_4, KMC_OUT3_4},
+    };
+    /* Output numbers of the general output register, by bit. */
+    static const int general[16] = {
+        KMC_OUT_GEN0,  KMC_OUT_GEN1,  KMC_OUT_GEN2,  KMC_OUT_GEN3,  KMC_OUT_GEN4,  KMC_OUT_GEN5,
+        KMC_OUT_GEN6,  KMC_OUT_GEN7,  KMC_OUT_GEN8,  KMC_OUT_GEN9,  KMC_OUT_GEN10, KMC_OUT_GEN11,
+        KMC_OUT_GEN12, KMC_OUT_GEN13, KMC_OUT_GEN14, KMC_OUT_GEN15,
+    };
+    FILE* f = open_in(dir, "io-layout.svg");
+    int a, i;
+    if (f == NULL) return 1;
+    fprintf(f,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"680\" height=\"470\" "
+            "viewBox=\"0 0 680 470\">\n"
+            "<style>text { font-family: sans-serif; font-size: 12px; fill: #222; }\n"
+            ".box { fill: #f4f7fb; stroke: #445; } .head { font-weight: bold; }\n"
+            ".in { fill: #1f5fa8; } .out { fill: #b03a2e; }</style>\n"
+            "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n"
+            "<text x=\"20\" y=\"24\" font-size=\"14\" class=\"head\">Input numbers "
+            "(read_bit, blue) and output numbers (write_bit, red) of a card</text>\n");
+    for (a = 0; a < 4; ++a) {
+        const double x = 20 + a * 162;
+        fprintf(f, "<rect x=\"%.0f\" y=\"40\" width=\"150\" height=\"268\" class=\"box\"/>\n", x);
+        fprintf(f, "<text x=\"%.0f\" y=\"60\" class=\"head\">axis %d</text>\n", x + 10, a + 1);
+        for (i = 0; i < 8; ++i) {
+            fprintf(f,
+                    "<text x=\"%.0f\" y=\"%d\">%s</text>"
+                    "<text x=\"%.0f\" y=\"%d\" text-anchor=\"end\" class=\"in\">%d</text>\n",
+                    x + 10, 84 + i * 18, signals[i], x + 140, 84 + i * 18, inputs[a][i]);
+        }
+        if (a == 0) {
+            fprintf(f,
+                    "<text x=\"%.0f\" y=\"228\">IN4</text>"
+                    "<text x=\"%.0f\" y=\"228\" text-anchor=\"end\" class=\"in\">%d</text>\n"
+                    "<text x=\"%.0f\" y=\"246\">IN5</text>"
+                    "<text x=\"%.0f\" y=\"246\" text-anchor=\"end\" class=\"in\">%d</text>\n",
+                    x + 10, x + 140, KMC_IN_IN4_1, x + 10, x + 140, KMC_IN_IN5_1);
+        }
+        fprintf(f, "<text x=\"%.0f\" y=\"274\">output lines 0-3</text>\n", x + 10);
+        fprintf(f, "<text x=\"%.0f\" y=\"294\" class=\"out\">%d  %d  %d  %d</text>\n", x + 10,
+                outputs[a][0], outputs[a][1], outputs[a][2], outputs[a][3]);
+    }
+    fprintf(f,
+            "<rect x=\"20\" y=\"322\" width=\"636\" height=\"128\" class=\"box\"/>\n"
+            "<text x=\"30\" y=\"342\" class=\"head\">the card</text>\n"
+            "<text x=\"30\" y=\"364\">EMG (emergency input)</text>"
+            "<text x=\"200\" y=\"364\" class=\"in\">%d</text>\n"
+            "<text x=\"30\" y=\"388\">general output register, bits 0-15:</text>\n",
+            KMC_IN_EMG);
+    for (i = 0; i < 16; ++i) {
+        fprintf(f,
+                "<text x=\"%d\" y=\"412\" text-anchor=\"middle\">%d</text>"
+                "<text x=\"%d\" y=\"432\" text-anchor=\"middle\" class=\"out\">%d</text>\n",
+                50 + i * 38, i, 50 + i * 38, general[i]);
+    }
+    fprintf(f, "</svg>\n");
+    fclose(f);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: kmc2615-diagrams DIR\n");
         return 2;
     }
-    return speed_profiles(argv[1]) || homing_timeline(argv[1]);
+    return speed_profiles(argv[1]) || homing_timeline(argv[1]) || io_layout(argv[1]);
 }

@@ -129,8 +129,9 @@ extern "C" {
  * @return The number of cards found, 0 to @ref KMC_MAX_CARDS (0 when there is
  * no card: every card-taking function then refuses every card).
  * @ref KMC_INIT_NO_ACCESS (-1) when port access cannot be enabled (not an
- * administrator, the driver service could not be installed or started; on
- * Linux, no sysfs or a card whose window the library cannot open) or when a
+ * administrator, the driver service could not be installed or started or its
+ * device not opened; on Linux, no sysfs or a card whose window the library
+ * cannot open) or when a
  * card's I/O base lies above 0xFFFF. @ref KMC_INIT_ZERO_BASE (-2) when a card
  * reports an I/O base of 0. After a negative result the cards, the card count
  * and the settings of the previous successful call stay as they were.
@@ -269,7 +270,7 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
  * @param setting2 Active level: 0 (@ref KMC_LOGIC_LOW) or non-zero (@ref KMC_LOGIC_HIGH).
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis; a refused
  * call writes nothing and changes no setting.
- * @see set_stop0_mode, set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
+ * @see set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
  */
 int32_t KMC_API set_stop0_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
 /**
@@ -292,7 +293,7 @@ int32_t KMC_API set_stop0_mode(int32_t card, int32_t axis, int32_t setting1, int
  * @param setting2 Active level: 0 (@ref KMC_LOGIC_LOW) or non-zero (@ref KMC_LOGIC_HIGH).
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis; a refused
  * call writes nothing and changes no setting.
- * @see set_stop0_mode, set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
+ * @see set_stop0_mode, set_stop2_mode, set_home_mode, get_stopdata
  */
 int32_t KMC_API set_stop1_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
 /**
@@ -315,7 +316,7 @@ int32_t KMC_API set_stop1_mode(int32_t card, int32_t axis, int32_t setting1, int
  * @param setting2 Active level: 0 (@ref KMC_LOGIC_LOW) or non-zero (@ref KMC_LOGIC_HIGH).
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis; a refused
  * call writes nothing and changes no setting.
- * @see set_stop0_mode, set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
+ * @see set_stop0_mode, set_stop1_mode, set_home_mode, get_stopdata
  */
 int32_t KMC_API set_stop2_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
 /**
@@ -2312,6 +2313,8 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
 /**
  * Configures the homing sequence of the axis.
  *
+ * Besides the steps, the set-up switches every input filter of the axis on,
+ * at 32 us, on the card (see the group description for what it replaces).
  * Nothing checks that the axis is at rest.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.

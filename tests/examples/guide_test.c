@@ -133,6 +133,11 @@ static void triggers(void) {
     kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 0);
     kmcsim_advance(2.0);
     expect(value(get_command_pos, 4) == 1200, "a driving acting axis ignores its trigger");
+    kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 1);
+    kmcsim_set_input(0, 3, KMCSIM_IN_TRIG, 0);
+    kmcsim_advance(2.0);
+    expect(value(get_command_pos, 4) == 2200,
+           "a triggered move runs the count last loaded: pmove's 1000, not the armed 100");
 }
 
 /* An interpolation drives every axis of its group. */

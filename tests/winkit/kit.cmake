@@ -5,6 +5,7 @@
 # simulator's DLL that the build put beside it.
 #   -DBUILD=<Windows build> -DVERSION=<version> -DTOOLCHAIN=<MinGW toolchain file>
 #   -DEMULATOR=<wine command, ;-list> -DWORK=<folder> -DDOCS=<1 when the build has a docs target>
+#   -DC_FLAGS=<the build's warning options, ;-list>
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/unpacked)
@@ -53,10 +54,12 @@ if(NOT readme MATCHES "0d0a")
   message(FATAL_ERROR "README.txt has no Windows line ends")
 endif()
 
-# One example, built against the unpacked kit for the simulator's DLL.
+# One example, built against the unpacked kit for the simulator's DLL, with
+# the warnings of the library's own build.
+list(JOIN C_FLAGS " " c_flags)
 run("configuring the kit's examples" ${CMAKE_COMMAND} -S ${kit}/examples -B ${WORK}/examples
   -G Ninja -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -DKMC_SIMULATOR=ON
-  "-DCMAKE_C_FLAGS=-Wall -Wextra -Werror")
+  "-DCMAKE_C_FLAGS=${c_flags}")
 run("building list_cards" ${CMAKE_COMMAND} --build ${WORK}/examples --target list_cards)
 if(NOT EXISTS ${WORK}/examples/KMC2615.dll)
   message(FATAL_ERROR "the build put no KMC2615.dll beside list_cards.exe")

@@ -130,8 +130,9 @@ BENCHMARK(BM_Line3)
 // a few microseconds whatever the end points.
 void BM_LongLine3Access(benchmark::State& state) {
     static constexpr int32_t ENDS[][3] = {
-        {534489600, 5, -1},                    // two short minor axes
-        {2000000000, -1300000001, 700000003},  // two long minor axes
+        {534489600, 5, -1},                     // two short minor axes
+        {2000000000, -1300000001, 700000003},   // two long minor axes
+        {2147483647, 1073493117, -1015708786},  // two long ones, about the most rows
     };
     const int32_t* e = ENDS[state.range(0)];
     setup(true);
@@ -147,7 +148,12 @@ void BM_LongLine3Access(benchmark::State& state) {
         sudden_stop(0, 1);
     }
 }
-BENCHMARK(BM_LongLine3Access)->ArgName("ends")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLine3Access)
+    ->ArgName("ends")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

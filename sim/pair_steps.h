@@ -51,6 +51,12 @@ public:
             if (ra_ >= two_l_) ra_ -= two_l_;
             if (rb_ >= two_l_) rb_ -= two_l_;
         }
+        // Which of them the step to here moved, and back before it.
+        int last_moves() const { return (ra_ < da_ ? 1 : 0) | (rb_ < db_ ? 2 : 0); }
+        void step_back() {
+            ra_ = ra_ < da_ ? ra_ + two_l_ - da_ : ra_ - da_;
+            rb_ = rb_ < db_ ? rb_ + two_l_ - db_ : rb_ - db_;
+        }
 
     private:
         uint64_t two_l_, da_, db_, ra_, rb_;

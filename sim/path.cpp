@@ -79,7 +79,7 @@ Path Path::line(int axes, const int32_t* end) {
             p.both_ = PairSteps(p.long_, p.mag_[p.minor_a_], p.mag_[p.minor_b_]);
             // A step goes on in a few nanoseconds, a row of the count in
             // about a hundred.
-            p.near_ = std::max<uint64_t>(1024, 64 * p.both_.rows());
+            p.near_ = std::max<uint64_t>(1024, 128 * p.both_.rows());
         }
     }
     return p;
@@ -167,53 +167,72 @@ uint64_t Path::pair_cost(uint64_t j, uint64_t both, const uint64_t* w) const {
     return (j - s + both) * w[0] + (s - 2 * both) * w[1] + both * w[2];
 }
 
-// The largest j with cost(j) <= budget (cost(steps) > budget): a bracket
-// narrowed by interpolation on exact costs (every step costs about the
-// mean, so a few suffice), by halving where that gains too little, then
-// step by step from its lower end.
+// The largest j with cost(j) <= budget, given cost(steps) > budget. Every
+// step costs between the least and the largest weight, and about the mean:
+// from the last step asked for, or from a count at the step the mean
+// gives, the answer lies within a bound that a few counts narrow to where
+// going on step by step is cheaper. The steps go on from the known step
+// below the answer, or back from the one above it.
 uint64_t Path::pair_steps_within(uint64_t budget, const uint64_t* w) const {
-    uint64_t lo = 0, lo_both = 0, lo_cost = 0;
-    uint64_t hi = steps_, hi_cost = pair_cost(steps_, both_.count(steps_), w);
-    auto narrow = [&](uint64_t j, uint64_t both) {
-        const uint64_t c = pair_cost(j, both, w);
-        if (c <= budget) {
-            lo = j;
-            lo_both = both;
-            lo_cost = c;
+    struct Known {
+        uint64_t j, both, cost;
+    };
+    const uint64_t wmin = std::min({w[0], w[1], w[2]});
+    const uint64_t total = pair_cost(steps_, both_.count(steps_), w);
+    Known below{0, 0, 0}, above{steps_, both_.count(steps_), total};
+    uint64_t lo = 0, hi = steps_ - 1;  // the answer's bounds
+    auto learn = [&](uint64_t j, uint64_t both) {
+        const Known k{j, both, pair_cost(j, both, w)};
+        if (k.cost <= budget) {
+            if (j >= below.j) below = k;
+            lo = std::max(lo, j);
+            hi = std::min(hi, j + (budget - k.cost) / wmin);
         } else {
-            hi = j;
-            hi_cost = c;
+            if (j <= above.j) above = k;
+            hi = std::min(hi, j - 1);
+            const uint64_t back = (k.cost - budget + wmin - 1) / wmin;
+            lo = std::max(lo, j > back ? j - back : 0);
         }
     };
-    if (last_j_ <= steps_) narrow(last_j_, last_both_);
+    if (last_j_ < steps_) learn(last_j_, last_both_);
+    const double mean = static_cast<double>(total) / static_cast<double>(steps_);
     bool halve = false;
-    while (hi - lo > near_) {
+    for (int i = 0; i < 64 && std::min(hi - below.j, above.j - lo) > near_; ++i) {
         const uint64_t width = hi - lo;
-        uint64_t mid = lo + width / 2;
+        uint64_t j = lo + width / 2;
         if (!halve) {
-            const double f =
-                static_cast<double>(budget - lo_cost) / static_cast<double>(hi_cost - lo_cost);
-            mid = lo + static_cast<uint64_t>(f * static_cast<double>(width));
-            mid = std::clamp<uint64_t>(mid, lo + 1, hi - 1);
+            const double ahead = static_cast<double>(budget - below.cost) / mean;
+            j = std::clamp<uint64_t>(below.j + static_cast<uint64_t>(ahead), lo, hi);
         }
-        narrow(mid, both_.count(mid));
+        learn(j, both_.count(j));
         halve = !halve && hi - lo > width / 2;
     }
-    // Step by step from lo.
-    PairSteps::Stepper s = both_.stepper(lo);
-    uint64_t j = lo, both = lo_both, spent = lo_cost;
-    while (j < hi) {
-        const int moves = s.next_moves();
-        const uint64_t step = w[(moves & 1) + (moves >> 1)];
-        if (spent + step > budget) break;
-        spent += step;
-        both += moves == 3 ? 1 : 0;
-        s.step();
-        ++j;
+    PairSteps::Stepper s = both_.stepper(below.j);
+    Known k = below;
+    if (hi - below.j <= above.j - lo) {
+        for (;;) {  // on from below while the next step fits
+            const int moves = s.next_moves();
+            const uint64_t step = w[(moves & 1) + (moves >> 1)];
+            if (k.cost + step > budget) break;
+            k.cost += step;
+            k.both += moves == 3 ? 1 : 0;
+            s.step();
+            ++k.j;
+        }
+    } else {
+        s = both_.stepper(above.j);
+        k = above;
+        while (k.cost > budget) {  // back from above until it fits
+            const int moves = s.last_moves();
+            k.cost -= w[(moves & 1) + (moves >> 1)];
+            k.both -= moves == 3 ? 1 : 0;
+            s.step_back();
+            --k.j;
+        }
     }
-    last_j_ = j;
-    last_both_ = both;
-    return j;
+    last_j_ = k.j;
+    last_both_ = k.both;
+    return k.j;
 }
 
 // ---------------------------------------------------------------------------

@@ -66,5 +66,30 @@ TEST(PairSteps, LongLinesAtStepsFarApart) {
     }
 }
 
+// The longest lines: each count agrees with its neighbour's and with a
+// walk of a thousand steps from it, at steps spread over the line; the
+// whole line's count with the last step's.
+TEST(PairSteps, LongestLinesAgreeWithTheirSteps) {
+    struct Case {
+        uint64_t l, a, b;
+    };
+    const Case cases[] = {
+        {2147483648u, 1073493117, 1015708786}, {2147483647u, 2147483646u, 1},
+        {2147483648u, 1, 2147483647u},         {2147483647u, 1073741824, 1073741823},
+        {2147483648u, 858993459, 1717986918},  {2147483647u, 5, 3},
+    };
+    for (const Case& c : cases) {
+        const PairSteps p(c.l, c.a, c.b);
+        for (const uint64_t j : {c.l / 3, c.l / 2 + 12345, c.l - 1000}) {
+            uint64_t both = p.count(j);
+            ASSERT_EQ(p.count(j - 1) + (p.both(j) ? 1 : 0), both)
+                << c.l << " " << c.a << " step " << j;
+            for (uint64_t k = j + 1; k <= j + 1000; ++k) both += p.both(k) ? 1 : 0;
+            ASSERT_EQ(p.count(j + 1000), both) << c.l << " " << c.a << " " << c.b << " step " << j;
+        }
+        ASSERT_EQ(p.count(c.l), p.count(c.l - 1) + (p.both(c.l) ? 1 : 0)) << c.l << " " << c.a;
+    }
+}
+
 }  // namespace
 }  // namespace kmc::sim

@@ -62,7 +62,7 @@ kmc_shared_library(kmc2615sim kmc2615_sim_objects ${KMC_SIM_VERSION_SCRIPT} sim)
 set(KMC_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kmc2615)
 install(TARGETS kmc2615 kmc2615sim EXPORT kmc2615-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
-install(FILES include/kmc2615.h include/kmc2615sim.h
+install(FILES include/kmc2615.h include/kmc2615const.h include/kmc2615sim.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT kmc2615-targets NAMESPACE kmc2615:: FILE kmc2615-targets.cmake
   DESTINATION ${KMC_CMAKE_PACKAGE_DIR} COMPONENT development)

@@ -10,7 +10,7 @@ namespace {
 // Enable bit of input groups 1-4: group 4 skips bit 11.
 constexpr uint16_t FILTER_GROUP_BITS[] = {EXT_LO_FILTER_GROUP1, EXT_LO_FILTER_GROUP2,
                                           EXT_LO_FILTER_GROUP3, EXT_LO_FILTER_GROUP4};
-constexpr int32_t FILTER_TIMES = 8;  // time 1..8 is code 0..7
+constexpr int32_t FILTER_TIMES = KMC_FILTER_TIME_32MS;  // time 1..8 is code 0..7
 
 void send_ext(const LockedCard& c, Axis a) {
     const AxisShadow& s = c.axis_shadow(a);

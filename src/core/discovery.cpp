@@ -6,8 +6,8 @@
 namespace kmc {
 namespace {
 
-constexpr int32_t LIB_VERSION = 1010;
-constexpr int32_t RESULT_ZERO_BASE = -2;
+constexpr int32_t LIB_VERSION = KMC_LIB_VERSION;
+constexpr int32_t RESULT_ZERO_BASE = KMC_INIT_ZERO_BASE;
 constexpr uint32_t PCI_BUSES = 256;
 constexpr uint32_t PCI_DEVICES = 32;
 constexpr uint32_t PCI_FUNCTIONS = 8;

@@ -7,13 +7,16 @@
 
 #include "core/protocol.h"
 #include "core/state.h"
+#include "kmc2615const.h"
 #include "platform/backend.h"
 
 namespace kmc {
 
-inline constexpr int32_t RESULT_OK = 0;
-inline constexpr int32_t RESULT_INVALID = 1;
-inline constexpr int32_t RESULT_IO_INVALID = -1;  // digital I/O functions
+inline constexpr int32_t RESULT_OK = KMC_OK;
+inline constexpr int32_t RESULT_INVALID = KMC_INVALID_ARGUMENT;
+inline constexpr int32_t RESULT_IO_INVALID = KMC_IO_INVALID;  // digital I/O functions
+
+static_assert(MAX_CARDS == KMC_MAX_CARDS && AXES == KMC_AXIS_COUNT);
 
 // card_lock, held for the lifetime of the guard.
 class CardLock {

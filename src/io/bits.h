@@ -7,11 +7,13 @@
 
 #include "core/registers.h"
 #include "core/state.h"
+#include "kmc2615const.h"
 
 namespace kmc::io {
 
 inline constexpr int32_t INPUT_COUNT = 35;
 inline constexpr int32_t OUTPUT_COUNT = OUTPUT_BITS;  // entries of out_bits
+static_assert(INPUT_COUNT == KMC_INPUT_COUNT && OUTPUT_COUNT == KMC_OUTPUT_COUNT);
 
 enum class Correction : uint8_t {
     none,

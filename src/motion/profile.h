@@ -5,13 +5,15 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "kmc2615const.h"
+
 namespace kmc {
 
 // Every operation below must round to double: an extended-precision
 // quotient turns 1000 / 0.1 x 0.008 into 79.999... and the value into 79.
 static_assert(FLT_EVAL_METHOD == 0, "build with IEEE double arithmetic (-mfpmath=sse)");
 
-inline constexpr double TIME_FLOOR = 0.001;  // seconds
+inline constexpr double TIME_FLOOR = KMC_TIME_MIN;  // seconds
 inline constexpr double RATE_FACTOR = 0.008;
 
 // Times at or below the floor, and NaN, count as the floor.

@@ -22,12 +22,12 @@ struct Parameter {
     int32_t high;
 };
 
-constexpr Parameter RANGE{CMD_RANGE, Form::range, 16000, 8000000};
-constexpr Parameter ACAC{CMD_ACAC, Form::word16, 1, 65535};
-constexpr Parameter ACC{CMD_ACC, Form::word16, 1, 8000};
-constexpr Parameter DEC{CMD_DEC, Form::word16, 1, 8000};
-constexpr Parameter STARTV{CMD_STARTV, Form::word16, 1, 8000};
-constexpr Parameter SPEED{CMD_SPEED, Form::word16, 0, 8000};
+constexpr Parameter RANGE{CMD_RANGE, Form::range, KMC_RANGE_MIN, KMC_RANGE_MAX};
+constexpr Parameter ACAC{CMD_ACAC, Form::word16, KMC_ACAC_MIN, KMC_ACAC_MAX};
+constexpr Parameter ACC{CMD_ACC, Form::word16, KMC_ACC_MIN, KMC_PARAM_MAX};
+constexpr Parameter DEC{CMD_DEC, Form::word16, KMC_ACC_MIN, KMC_PARAM_MAX};
+constexpr Parameter STARTV{CMD_STARTV, Form::word16, KMC_STARTV_MIN, KMC_PARAM_MAX};
+constexpr Parameter SPEED{CMD_SPEED, Form::word16, KMC_SPEED_MIN, KMC_PARAM_MAX};
 constexpr Parameter COMMAND_POS{CMD_COMMAND_POS, Form::dword, 0, 0};
 constexpr Parameter ACTUAL_POS{CMD_ACTUAL_POS, Form::dword, 0, 0};
 constexpr Parameter COMP1{CMD_COMP1, Form::dword, 0, 0};

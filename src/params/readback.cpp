@@ -34,10 +34,22 @@ struct StopDataBit {
 };
 
 constexpr StopDataBit STOP_DATA[] = {
-    {false, RR1_END_STOP0, 0x01},    {false, RR1_END_STOP1, 0x02},     {false, RR1_END_STOP2, 0x04},
-    {false, RR1_END_LMT_PLUS, 0x08}, {false, RR1_END_LMT_MINUS, 0x10}, {false, RR1_END_ALARM, 0x20},
-    {true, RR2_SLMT_PLUS, 0x40},     {true, RR2_SLMT_MINUS, 0x80},
+    {false, RR1_END_STOP0, KMC_STOPDATA_STOP0},
+    {false, RR1_END_STOP1, KMC_STOPDATA_STOP1},
+    {false, RR1_END_STOP2, KMC_STOPDATA_STOP2},
+    {false, RR1_END_LMT_PLUS, KMC_STOPDATA_LMT_PLUS},
+    {false, RR1_END_LMT_MINUS, KMC_STOPDATA_LMT_MINUS},
+    {false, RR1_END_ALARM, KMC_STOPDATA_ALARM},
+    {true, RR2_SLMT_PLUS, KMC_STOPDATA_SLMT_PLUS},
+    {true, RR2_SLMT_MINUS, KMC_STOPDATA_SLMT_MINUS},
 };
+
+// get_status delivers RR1's low byte as it is: the public names are its bits.
+static_assert(RR1_COMP1 == KMC_STATUS_COMP1 && RR1_COMP2 == KMC_STATUS_COMP2 &&
+              RR1_ACCELERATING == KMC_STATUS_ACCEL && RR1_CONSTANT == KMC_STATUS_CONSTANT &&
+              RR1_DECELERATING == KMC_STATUS_DECEL && RR1_ACC_RISING == KMC_STATUS_ACC_RISING &&
+              RR1_ACC_CONSTANT == KMC_STATUS_ACC_CONSTANT &&
+              RR1_ACC_FALLING == KMC_STATUS_ACC_FALLING);
 
 int32_t read_inp_status(int32_t card, int32_t* status, uint16_t bit) {
     return card_call(card, status != nullptr, RESULT_INVALID, [&](LockedCard& c) {

@@ -9,7 +9,7 @@
 namespace kmc {
 namespace {
 
-constexpr int32_t STEP_LEFT_OUT = -1;  // step1_input..step3_input
+constexpr int32_t STEP_LEFT_OUT = KMC_HOME_STEP_UNUSED;  // step1_input..step3_input
 constexpr int32_t HOME_STEPS = 4;
 
 // Per homing step: the WR1 stop-input level bit that its input argument
@@ -56,7 +56,10 @@ constexpr HomeWords home_words(const StepChoice (&steps)[HOME_STEPS], int32_t ho
 // get_home_error: RR2 bits 0-5 as they are, the homing limit error as bit 6.
 constexpr uint16_t HOME_ERROR_DIRECT =
     RR2_SLMT_PLUS | RR2_SLMT_MINUS | RR2_LMT_MINUS | RR2_LMT_PLUS | RR2_ALARM | RR2_EMG;
-constexpr int32_t HOME_ERROR_LIMIT = 1 << 6;
+constexpr int32_t HOME_ERROR_LIMIT = KMC_HOMEERR_LIMIT;
+static_assert(RR2_SLMT_PLUS == KMC_HOMEERR_SLMT_PLUS && RR2_SLMT_MINUS == KMC_HOMEERR_SLMT_MINUS &&
+              RR2_LMT_MINUS == KMC_HOMEERR_LMT_MINUS && RR2_LMT_PLUS == KMC_HOMEERR_LMT_PLUS &&
+              RR2_ALARM == KMC_HOMEERR_ALARM && RR2_EMG == KMC_HOMEERR_EMG);
 
 }  // namespace
 }  // namespace kmc

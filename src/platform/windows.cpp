@@ -81,7 +81,7 @@ bool window_usable(uint32_t /*base*/) {
     return true;
 }
 
-// Windows need no opening: nothing to put in service or to close.
+// Port instructions need no window opened: nothing to put in service or close.
 void commit_windows() {}
 void release_windows() {}
 

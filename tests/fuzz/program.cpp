@@ -5,7 +5,8 @@
 // one of the 108 exported functions (in the order of the console's table)
 // or one of the simulator's operations: clock advances small and huge,
 // inputs now and at a time to come, the handwheel, the step signal, the
-// encoder, another card, a bus reset, refused arguments. Each argument takes
+// encoder, another card, a bus reset, refused arguments, an advance to
+// (or part of the way to) the next planned event. Each argument takes
 // one byte that picks an interesting value of its type (-1, 0, 1..5, 15, 16,
 // the 32-bit extremes, NaN, infinities, tiny and huge doubles, a null
 // pointer), or the last choice, a raw value from the bytes that follow.
@@ -244,6 +245,7 @@ enum SimOp : uint8_t {
     ADD_CARD,
     REFUSED_ARGUMENTS,
     BUS_RESET,
+    ADVANCE_TO_EVENT,
     SIM_OPS
 };
 
@@ -433,6 +435,18 @@ private:
             kmcsim_trace_enable(1);
             sim_cards_ = 0;
             break;
+        case ADVANCE_TO_EVENT: {
+            // To the next planned event, or a part of the way there.
+            double now = 0, next = 0;
+            kmcsim_time(&now);
+            results_.add(kmcsim_next_event(&next));
+            results_.add(next);
+            const uint8_t eighths = 1 + in_.byte() % 8;
+            if (next >= now) {
+                advance(static_cast<uint64_t>(std::llround((next - now) * 1e9)) * eighths / 8);
+            }
+            break;
+        }
         case SIM_OPS:
             break;
         }
@@ -448,6 +462,7 @@ private:
             kmcsim_get_outputs(card, nullptr, &word),
             kmcsim_get_outputs(card, &word, nullptr),
             kmcsim_time(nullptr),
+            kmcsim_next_event(nullptr),
             kmcsim_advance(-1e-9),
             kmcsim_advance(NaN),
             kmcsim_advance(INF),

@@ -174,9 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{3, {0, 0, -5}}, LineCase{3, {997, 991, 983}},
                       LineCase{3, {4093, -2047, 1023}}));
 
-// A long walked line (checkpoints 25 steps apart), asked in any order: far
-// ahead, back, near, within budgets, against a walk of every step.
-TEST(LinePath, WalkedCountsInAnyOrder) {
+// A long line whose two shorter axes move independently, asked in any
+// order: far ahead, back, near, within budgets, against a walk of every
+// step.
+TEST(LinePath, IndependentShorterAxesInAnyOrder) {
     const int32_t ends[3] = {-100000, 70001, 29999};
     Path p = Path::line(3, ends);
     Walk w = walk(p);

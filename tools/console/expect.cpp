@@ -69,7 +69,8 @@ std::optional<std::string> axis_word(std::string_view w, int& axis) {
 std::optional<std::string> input_words(Words w, int& bit) {
     if (w.size() == 1) {
         int64_t n = 0;
-        if (!parse_int(w[0], 0, static_cast<int64_t>(inputs().size()) - 1, n)) {
+        const std::string_view number = constant_value(w[0]).value_or(w[0]);  // KMC_IN_EMG
+        if (!parse_int(number, 0, static_cast<int64_t>(inputs().size()) - 1, n)) {
             bit = static_cast<int>(n);
             return std::nullopt;
         }
@@ -111,7 +112,8 @@ std::optional<std::string> output_words(Words w, int& bit) {
     const Output* o = nullptr;
     if (w.size() == 1) {
         int64_t n = 0;
-        if (!parse_int(w[0], 0, static_cast<int64_t>(outputs().size()) - 1, n)) {
+        const std::string_view number = constant_value(w[0]).value_or(w[0]);  // KMC_OUT0_1
+        if (!parse_int(number, 0, static_cast<int64_t>(outputs().size()) - 1, n)) {
             bit = static_cast<int>(n);
             return std::nullopt;
         }

@@ -115,6 +115,8 @@ TEST(ConsoleExpect, ChecksReadingsAndNamesTheFailure) {
         {"expect status 0 1 == idle", nullptr},
         {"expect input 0 1 LMT+ == inactive", nullptr},
         {"expect input 0 EMG == 0", nullptr},
+        {"expect input 0 KMC_IN_LMT_PLUS_1 == 0", nullptr},
+        {"expect output 0 KMC_OUT_GEN3 == 0", nullptr},
         {"expect input 0 2 == high", nullptr},  // axis 1 STOP0
         {"expect output 0 13 == 0", nullptr},
         {"expect output 0 1 OUT0 == off", nullptr},

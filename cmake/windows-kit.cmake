@@ -47,8 +47,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/kit/kmc2615-config.cmake
   ${kit_cmake}/kmc2615-config-version.cmake
   DESTINATION lib/cmake/kmc2615 COMPONENT development)
 
-file(GLOB kit_dotnet CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/bindings/dotnet/*.cs ${PROJECT_SOURCE_DIR}/bindings/dotnet/*.md)
+set(kit_dotnet Kmc2615.cs Kmc2615Const.cs Kmc2615Sim.cs MoveAxis.cs README.md)
+list(TRANSFORM kit_dotnet PREPEND ${PROJECT_SOURCE_DIR}/bindings/dotnet/)
 install(FILES ${kit_dotnet} DESTINATION dotnet COMPONENT development)
 
 file(GLOB kit_examples CONFIGURE_DEPENDS

@@ -14,7 +14,7 @@
 # Installs what it needs.
 #   KMC_BUILD_ROOT  where to build (build/)   KMC_JOBS  parallel jobs (nproc)
 #   KMC_STAGES      the stages to run (all), e.g. "native lint"
-#   KMC_LOAD        the load above which a build starts no new job (KMC_JOBS)
+#   KMC_LOAD        the load above which a build starts no second job (KMC_JOBS)
 # To add a stage: write a function stage_<name> and list it in ALL_STAGES.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +38,7 @@ build() {  # dir, extra cmake --build arguments...
 }
 run_tests() {  # dir, extra ctest arguments...
   local dir=$1; shift
-  ctest --test-dir "$out/$dir" --output-on-failure -j "$jobs" --test-load "$load" "$@"
+  ctest --test-dir "$out/$dir" --output-on-failure -j "$jobs" "$@"
 }
 
 stage_native() {
@@ -93,7 +93,7 @@ stage_lint() {
 }
 
 start=$(date +%s)
-declare -A pid
+declare -A stage_of
 for s in $stages; do
   declare -F "stage_$s" >/dev/null || { echo "no stage $s (stages: $ALL_STAGES)"; exit 2; }
   (
@@ -106,17 +106,23 @@ for s in $stages; do
     echo "$status $(($(date +%s) - t0))" >"$out/logs/$s.result"
     exit "$status"
   ) &
-  pid[$s]=$!
+  stage_of[$!]=$s
   echo "== $s started (log: $out/logs/$s.log)"
 done
 
+# Each stage as it ends.
 failed=""
-for s in $stages; do
-  if wait "${pid[$s]}"; then
-    echo "== $s passed"
+for _ in $stages; do
+  done_pid=""
+  status=0
+  wait -n -p done_pid || status=$?
+  s=${stage_of[$done_pid]}
+  elapsed=$(($(date +%s) - start))
+  if [ "$status" -eq 0 ]; then
+    printf '== %s passed (at %d:%02d)\n' "$s" $((elapsed / 60)) $((elapsed % 60))
   else
     failed="$failed $s"
-    echo "== $s FAILED"
+    printf '== %s FAILED (at %d:%02d)\n' "$s" $((elapsed / 60)) $((elapsed % 60))
   fi
 done
 

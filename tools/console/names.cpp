@@ -303,6 +303,12 @@ std::string delivered_value(const Function& f, const Value* args, std::size_t i)
         return cat(hex(bits, 4), " (", s.empty() ? std::string(none) : s, ")");
     };
     if (param == "base") return hex(bits, 4);
+    if (param == "version" && value >= 0) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%" PRId32 " (%" PRId32 ".%02" PRId32 ")", value,
+                      value / 100, value % 100);
+        return buf;
+    }
     if (f.name == "get_stopdata") return decoded(STOPDATA_BITS, "none");
     if (f.name == "get_home_error") return decoded(HOME_ERROR_BITS, "none");
     if (f.name == "get_status") {

@@ -78,7 +78,7 @@ TEST(ConsoleSession, PrintsResultsAndWhatPointersDelivered) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{
                                 "kmc2615_initial() = 1 (1 card found)",
-                                "get_lib_vision() = 0, version = 1010",
+                                "get_lib_vision() = 0, version = 1010 (10.10)",
                                 "get_command_pos(0, 1) = 0, pos = 0",
                                 // An invalid card: nothing is delivered.
                                 "get_command_pos(7, 1) = 1 (invalid argument)",
@@ -351,7 +351,7 @@ TEST(ConsoleHardware, LoadsTheRealBuildAndRefusesSimulatorCommands) {
                                      "sim time\n"
                                      "plot x.svg\n"
                                      "wait 0 1\n");
-    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010\n");
+    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010 (10.10)\n");
     EXPECT_EQ(lines(r.err), (std::vector<std::string>{
                                 "error: sim: needs the simulated card (the console runs on a "
                                 "real card)",

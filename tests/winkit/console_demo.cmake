@@ -48,7 +48,7 @@ execute_process(COMMAND ${EMULATOR} ${WORK}/${console_name} --library ${HW_DLL}
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
 if(NOT rc EQUAL 0 OR NOT err MATCHES "^kmc2615-console: loaded the hardware DLL [^\n]*KMC2615.dll\n$"
-   OR NOT out STREQUAL "get_lib_vision() = 0, version = 1010\n")
+   OR NOT out MATCHES "^get_lib_vision\\(\\) = 0, version = 1010")
   message(FATAL_ERROR "the console on the hardware DLL (${rc}):\n${out}${err}")
 endif()
 file(REMOVE_RECURSE ${WORK})

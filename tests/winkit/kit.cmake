@@ -1,8 +1,9 @@
 # The ZIP as a Windows developer gets it: CPack builds it from the Windows
-# build, it unpacks into a fresh folder holding exactly the kit's files,
-# and an example builds with MinGW against the unpacked kit alone (its
+# build, it unpacks into a fresh folder holding the kit's files, and an
+# example builds with MinGW against the unpacked kit alone (its
 # CMakeLists.txt and find_package(kmc2615)) and runs under Wine on the
-# simulator's DLL that the build put beside it.
+# simulator's DLL that the build put beside it; built for the hardware DLL,
+# it gets that one.
 #   -DBUILD=<Windows build> -DVERSION=<version> -DTOOLCHAIN=<MinGW toolchain file>
 #   -DEMULATOR=<wine command, ;-list> -DWORK=<folder> -DDOCS=<1 when the build has a docs target>
 #   -DC_FLAGS=<the build's warning options, ;-list>
@@ -73,6 +74,18 @@ run("list_cards under Wine" ${EMULATOR} ${WORK}/examples/list_cards.exe)
 string(REPLACE "\r\n" "\n" out "${run_output}")
 if(NOT out MATCHES "1 card\\(s\\) found\n  card 0: base port 0xE000")
   message(FATAL_ERROR "list_cards on the simulator's DLL:\n${out}")
+endif()
+# The same for the hardware DLL: it builds and gets that DLL beside it (it
+# would need a card to run).
+run("configuring the kit's examples for the hardware DLL" ${CMAKE_COMMAND} -S ${kit}/examples
+  -B ${WORK}/examples-hw -G Ninja -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
+  "-DCMAKE_C_FLAGS=${c_flags}")
+run("building list_cards for the hardware DLL" ${CMAKE_COMMAND} --build ${WORK}/examples-hw
+  --target list_cards)
+file(SHA256 ${WORK}/examples-hw/KMC2615.dll beside)
+file(SHA256 ${kit}/bin/KMC2615.dll hardware)
+if(NOT beside STREQUAL hardware)
+  message(FATAL_ERROR "the DLL beside the hardware build's list_cards.exe is not bin/KMC2615.dll")
 endif()
 message(STATUS "${name}.zip: ${files}")
 file(REMOVE_RECURSE ${WORK})

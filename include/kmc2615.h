@@ -1913,9 +1913,9 @@ int32_t KMC_API unsymmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axi
  * non-zero (@ref KMC_EVENT_IN_RISING) rising. When it comes, each acting axis
  * carries out its action without any call from the host:
  * - a move starts a fixed drive of the axis: |count| pulses, plus for a count
- *   of 0 or more, minus for a negative one, with the range and count that the
- *   arming call loaded and the axis's speed parameters at that moment; an
- *   acting axis that is still driving ignores the start;
+ *   of 0 or more, minus for a negative one, with the count and range last
+ *   loaded into the axis (see the warning below) and its speed parameters at
+ *   that moment; an acting axis that is still driving ignores the start;
  * - a stop stops the axis at once.
  *
  * Each call loads a setting into every axis it names and replaces that axis's
@@ -2077,8 +2077,8 @@ int32_t KMC_API set_in_stop3(int32_t card, int32_t trigger_axis, int32_t input_e
  *
  * The actions and the rules for replacing settings are those of the
  * input-triggered actions: a move starts a fixed drive of each acting axis
- * (|count| pulses, the sign giving the direction, with the range and count
- * loaded now; ignored by an axis that is still driving), a stop stops the axis
+ * (|count| pulses, the sign giving the direction, with the count last loaded
+ * into the axis; ignored by an axis that is still driving), a stop stops the axis
  * at once; each call replaces the whole setting of every axis it names. In a
  * compare-triggered move the trigger axis itself never drives.
  *

@@ -20,7 +20,7 @@ protected:
         set_vector_speed(0, KMC_OFF);
     }
     static void advance(double s) { ASSERT_EQ(kmcsim_advance(s), 0); }
-    static int32_t read(int32_t (*get)(int32_t, int32_t, int32_t*), int32_t axis) {
+    static int32_t read(int32_t(KMC_API* get)(int32_t, int32_t, int32_t*), int32_t axis) {
         int32_t v = -12345;
         EXPECT_EQ(get(0, axis, &v), KMC_OK);
         return v;

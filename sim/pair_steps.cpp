@@ -153,9 +153,8 @@ PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a),
     y0_ = static_cast<int64_t>(std::floor(lo)) - 1;
     y1_ = static_cast<int64_t>(std::ceil(hi)) + 1;
     rows_ = static_cast<uint64_t>(y1_ - y0_ + 1);
-    const uint64_t narrow =
-        u1_ - u0_ <= v1_ - v0_ ? (not_a_ ? steps - a : a) : (not_b_ ? steps - b : b);
-    by_steps_ = narrow <= 2 * rows_;
+    narrow_ = u1_ - u0_ <= v1_ - v0_ ? (not_a_ ? steps - a : a) : (not_b_ ? steps - b : b);
+    by_steps_ = narrow_ <= 2 * rows_;
     per_period_ = by_steps_ ? by_steps(p) : in_rect(0);
 }
 

@@ -66,10 +66,13 @@ public:
     };
     Stepper stepper(uint64_t j) const { return Stepper(l_, a_, b_, j); }
 
-    // The rows a count goes through (what one count costs), or none when
-    // the rectangle's narrow side has fewer steps of its own than that:
-    // those steps are then visited one by one.
+    // The rows a count goes through, or none when the rectangle's narrow
+    // side has fewer steps of its own than that: those steps are then
+    // visited one by one.
     uint64_t rows() const { return by_steps_ ? 0 : rows_; }
+    // About as many steps as a Stepper goes through in the time of a count
+    // (a row costs about a hundred times a step, a visited step a few).
+    uint64_t count_cost() const { return by_steps_ ? 4 * narrow_ : 128 * rows_; }
 
 private:
     uint64_t in_rect(uint64_t j) const;   // points with step number in 1..j
@@ -85,6 +88,7 @@ private:
     uint64_t rows_ = 0;
     uint64_t per_period_ = 0;  // points in the rectangle
     bool by_steps_ = false;
+    uint64_t narrow_ = 0;  // steps of the narrow side's own in the whole line
 };
 
 }  // namespace kmc::sim

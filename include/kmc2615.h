@@ -187,9 +187,10 @@ int32_t KMC_API get_lib_vision(int32_t* version);
  * 0xCF8 and 0xCFC). An application may call them too: they take no lock, so an
  * application that accesses a card's ports directly shares the card with the
  * library and must not do so while a library call is in progress. On Windows
- * they are exported as "_GetPortVal@12" and "_SetPortVal@12"; on Linux a port
- * of a card's window goes through sysfs and any other port reads all ones; on
- * the simulator they reach the virtual bus.
+ * they are exported as "_GetPortVal@12" and "_SetPortVal@12"; on Linux the
+ * 32-bit accesses to 0xCF8 and 0xCFC and the ports of a card's window go
+ * through sysfs, and any other port reads all ones and takes no write; on the
+ * simulator they reach the virtual bus.
  * @{
  */
 
@@ -234,7 +235,7 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
  * @ref KMC_LOGIC_LOW (0) or @ref KMC_LOGIC_HIGH (any other value).
  *
  * A setting stays in force until the same function changes it or
- * kmc2615_initial() resets it. Three functions write these registers with
+ * kmc2615_initial() resets it. A few functions write these registers with
  * fixed values without the copy, and the card then differs from the settings
  * until the next function of this group writes the register again from the
  * copy:
@@ -242,8 +243,8 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
  *   extended configuration (filters, count input, circle setting);
  * - clear_home_error() writes 0 to mode register 2 (pulse output, limits, soft
  *   limits, in-position, alarm, count mode);
- * - manual_pmove() and manual_continue() rewrite mode register 3 (the profile
- *   modes and the axis's four output lines).
+ * - manual_pmove(), manual_continue() and manual_disable() rewrite mode
+ *   register 3 (the profile modes and the axis's four output lines).
  *
  * Every function returns @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for
  * an invalid card or axis, which writes nothing.
@@ -966,8 +967,9 @@ int32_t KMC_API get_inp_status2(int32_t card, int32_t* status);
  * The drive accelerates from the start speed to the drive speed and
  * decelerates so as to reach the start speed at its last pulse (automatic
  * deceleration, set_dec2_mode()). It ends early on a stop command, an enabled
- * stop input, a limit, the alarm or the emergency input. @p pulses 0 starts a
- * minus drive of 0 pulses, which ends at once.
+ * stop input, a limit in its direction, an enabled soft limit or alarm input,
+ * or the emergency input. @p pulses 0 starts a minus drive of 0 pulses, which
+ * ends at once.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.
  * @param axis Axis number, 1 to 4.
@@ -982,7 +984,8 @@ int32_t KMC_API pmove(int32_t card, int32_t axis, int32_t pulses);
  * Starts a continuous drive of the axis, which runs until it is stopped.
  *
  * It ends on dec_stop(), sudden_stop(), a triggered stop, an enabled stop input,
- * a limit in its direction, the alarm or the emergency input.
+ * a limit in its direction, an enabled soft limit or alarm input, or the
+ * emergency input.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.
  * @param axis Axis number, 1 to 4.

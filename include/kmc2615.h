@@ -848,6 +848,11 @@ int32_t KMC_API get_actual_pos(int32_t card, int32_t axis, int32_t* pos);
 /**
  * Delivers the current speed of the axis, in speed units.
  *
+ * For an axis of a running interpolation it is the path speed (in steps per
+ * second over the multiplier of the group's lowest-numbered axis), the same
+ * whichever axis of the group is read; the axis's own pulse rate is lower on
+ * an axis that does not step at every step of the path.
+ *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.
  * @param axis Axis number, 1 to 4.
  * @param speed Receives the speed in speed units (pulses/s divided by the
@@ -1080,9 +1085,11 @@ int32_t KMC_API stop_all(int32_t card, int32_t stop_mode);
  * The start functions return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1)
  * for an invalid card, an axis outside 1..4 or two equal axes, which writes
  * nothing. A line whose end points are all 0 is no motion: it returns 0 and
- * writes nothing. The axes' own drive commands do not apply to a running path:
- * a stop to any of its axes ends the whole path; watch it with get_inp_status()
- * or get_status() of its axes.
+ * writes nothing. A card runs one path at a time: a start while a path runs on
+ * the card, or while an axis of the group still drives, is ignored by the
+ * card and still returns 0. The axes' own drive commands do not apply to a
+ * running path: a stop to any of its axes ends the whole path; watch it with
+ * get_inp_status() or get_status() of its axes.
  * @{
  */
 

@@ -189,6 +189,42 @@ TEST_F(Reference, CompareTriggersFollowTheComparedPosition) {
     EXPECT_NE(read(get_status, 2), KMC_STATUS_IDLE) << "fired at command position 500";
 }
 
+// The card ignores a drive command to an axis that still drives, and an
+// interpolation start while a path runs or an axis of the group drives; the
+// calls return 0 all the same.
+TEST_F(Reference, StartsWhileDrivingAreIgnored) {
+    constant_speed(1, 1000);
+    constant_speed(3, 1000);
+    ASSERT_EQ(pmove(0, 1, 1000), KMC_OK);
+    advance(0.1);
+    ASSERT_EQ(pmove(0, 1, -5000), KMC_OK);
+    ASSERT_EQ(inp_move2(0, 1, 2, 500, 500), KMC_OK);
+    advance(2.0);
+    EXPECT_EQ(read(get_command_pos, 1), 1000);
+    EXPECT_EQ(read(get_command_pos, 2), 0);
+
+    ASSERT_EQ(inp_move2(0, 1, 2, 1000, 0), KMC_OK);
+    advance(0.1);
+    ASSERT_EQ(inp_move2(0, 3, 4, 500, 500), KMC_OK);  // other axes, same card
+    advance(2.0);
+    EXPECT_EQ(read(get_command_pos, 1), 2000);
+    EXPECT_EQ(read(get_command_pos, 3), 0);
+}
+
+// get_speed of any axis of a running path delivers the path speed in the
+// lowest-numbered axis's units; the simulator reports each axis's own rate.
+TEST_F(Reference, PathSpeedIsReadOnEveryAxisOfThePath) {
+    constant_speed(1, 1000);
+    ASSERT_EQ(set_range(0, KMC_AXIS_2, 4000000), KMC_OK);  // multiplier 2
+    ASSERT_EQ(inp_move2(0, 2, 1, -5000, 10000), KMC_OK);
+    advance(0.5);
+    EXPECT_EQ(read(get_speed, 1), 1000);
+    EXPECT_EQ(read(get_speed, 2), 1000);
+    kmcsim_axis a{};
+    ASSERT_EQ(kmcsim_get_axis(0, 2, &a), 0);
+    EXPECT_DOUBLE_EQ(a.speed, -500.0);
+}
+
 // kmc2615_end stops nothing: the drive goes on.
 TEST_F(Reference, EndLeavesTheCardsRunning) {
     constant_speed(1, 1000);

@@ -1080,7 +1080,10 @@ int32_t KMC_API stop_all(int32_t card, int32_t stop_mode);
  *
  * @note Deceleration at the end of a path is off after kmc2615_initial(): a
  * path then ends at its drive speed. Call inp_dec_enable() to have it
- * decelerate (the speed-profile lines and arcs do so for you).
+ * decelerate. The speed-profile lines and arcs switch it on for you, except
+ * that an unsymmetry one with a deceleration time of 0.001 s or less switches
+ * it off, and one whose start speed is not below its drive speed leaves it as
+ * it was.
  *
  * The start functions return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1)
  * for an invalid card, an axis outside 1..4 or two equal axes, which writes

@@ -35,6 +35,8 @@ const Console::Builtin Console::BUILTINS[] = {
      "XY paths and speed curves of what ran since the last plot", &Console::plot},
     {"io", "io [CARD]", "every input and output of the card by number, name and level",
      &Console::io},
+    {"monitor", "monitor [CARD]", "live view of the axes and I/O; keys jog, stop, set outputs",
+     &Console::monitor},
     {"expect", "expect EXPR", "check a reading: expect pos 0 1 == 30000 (help expect)",
      &Console::expect},
     {"sleep", "sleep SECONDS", "let time pass: real on a card, virtual on the simulator",

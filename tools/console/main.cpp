@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "completion.h"
 #include "console.h"
 #include "interrupt.h"
 #include "lineinput.h"
@@ -186,6 +187,9 @@ int main(int argc, char** argv) {
             "the functions and commands; quit leaves.\n",
             hardware ? "a real card" : "the simulated card", lib.file().c_str());
     }
-    LineInput input(stdin, interactive, Console::command_names());
+    const CompletionWords words = Console::completion_words();
+    LineInput input(stdin, interactive, [&words](std::string_view before, std::string_view word) {
+        return completions(before, word, words);
+    });
     return console.finish(console.run_session(input, interactive ? "kmc> " : ""));
 }

@@ -100,7 +100,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
             row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diag + static_cast<unsigned long>(a[i - 1] != b[j - 1])});
+                               diag + static_cast<std::size_t>(a[i - 1] != b[j - 1])});
             diag = up;
         }
     }

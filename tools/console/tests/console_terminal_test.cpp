@@ -89,9 +89,10 @@ TEST(ConsoleTerminal, SecondCtrlCStopsAtOnce) {
     EXPECT_TRUE(t.wait_for("p/s, idle")) << joined(t.screen());
 }
 
-// At the prompt Ctrl-C drops the line typed so far.
+// At the prompt Ctrl-C drops the line typed so far (on the real clock,
+// where a thread samples the card: the press still reaches the prompt).
 TEST(ConsoleTerminal, CtrlCAtThePromptClearsTheLine) {
-    Terminal t({"--manual"});
+    Terminal t({});
     t.line("kmc2615_initial");
     t.text("pmove 0 1 5000");
     ASSERT_TRUE(t.wait_for("kmc> pmove 0 1 5000")) << joined(t.screen());

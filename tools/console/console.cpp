@@ -82,7 +82,7 @@ Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE
         recorder_->rescan();
         apply_clock();
     }
-    started_ = now();
+    session_start_ = now();
 }
 
 Console::~Console() {

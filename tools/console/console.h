@@ -175,7 +175,7 @@ private:
     bool leave_decided_ = false;  // the user answered what to do with driving axes
     int64_t last_result_ = 0;     // of the last call, for expect
     bool has_result_ = false;
-    double started_ = 0.0;  // now() when the console started
+    double session_start_ = 0.0;  // now() when the console started
 
     // What the last call that started a motion said about each axis.
     struct Plan {

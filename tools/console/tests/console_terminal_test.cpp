@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <thread>
@@ -130,6 +131,23 @@ TEST(ConsoleTerminal, LeavingWithAnAxisDrivingAsksAndSavesTheHistory) {
     // libedit writes blanks as \040.
     EXPECT_NE(history.find("continue_move\\0400\\0401\\0400\n"), std::string::npos) << history;
     EXPECT_EQ(history.find("\ns\n"), std::string::npos) << history;  // answers are no history
+}
+
+// A termination request stops the axes and leaves the normal way: the
+// history is saved.
+TEST(ConsoleTerminal, TerminationStopsTheAxesAndSavesTheHistory) {
+    Terminal t({});
+    setup(t);
+    t.line("continue_move 0 1 0");
+    ASSERT_TRUE(t.wait_for("continue_move(0, 1, 0) = 0")) << joined(t.screen());
+    ASSERT_GT(t.pid(), 0);
+    kill(t.pid(), SIGTERM);
+    ASSERT_TRUE(t.wait_for("asked to leave: decelerating stop of every axis"))
+        << joined(t.screen());
+    const std::string file = t.home() + "/.kmc2615_console_history";
+    ASSERT_TRUE(t.wait_until([&](const Rows&) { return !read_file(file).empty(); }))
+        << joined(t.screen());
+    EXPECT_NE(read_file(file).find("continue_move"), std::string::npos);
 }
 
 #ifdef KMC_CONSOLE_MONITOR

@@ -187,7 +187,7 @@ private:
     };
     std::array<std::array<Plan, 4>, MAX_CARDS> plans_{};
     // The function that last set each axis going, for the monitor.
-    std::array<std::array<std::string_view, 4>, MAX_CARDS> started_{};
+    std::array<std::array<std::string_view, 4>, MAX_CARDS> started_by_{};
 };
 
 }  // namespace kmc::console

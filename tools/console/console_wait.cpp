@@ -232,7 +232,7 @@ void Console::note_motion(const Function& f, const Value* args, int card,
         int64_t travel = -1;
         for (const PlannedAxis& p : planned)
             if (p.axis == a) travel = p.travel;
-        started_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)] = f.name;
+        started_by_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)] = f.name;
         plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)] =
             Plan{true, from[static_cast<std::size_t>(a - 1)], travel, group, arc};
     }

@@ -162,7 +162,7 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
             status = s.rr1 & 0xFF;
         }
         const std::string_view by =
-            started_[static_cast<std::size_t>(c)][static_cast<std::size_t>(a - 1)];
+            started_by_[static_cast<std::size_t>(c)][static_cast<std::size_t>(a - 1)];
         if (!v.driving) {
             v.doing = "idle";
         } else if (by == "home") {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <thread>
@@ -89,9 +90,10 @@ TEST(ConsoleTerminal, SecondCtrlCStopsAtOnce) {
     EXPECT_TRUE(t.wait_for("p/s, idle")) << joined(t.screen());
 }
 
-// At the prompt Ctrl-C drops the line typed so far.
+// At the prompt Ctrl-C drops the line typed so far (on the real clock,
+// where a thread samples the card: the press still reaches the prompt).
 TEST(ConsoleTerminal, CtrlCAtThePromptClearsTheLine) {
-    Terminal t({"--manual"});
+    Terminal t({});
     t.line("kmc2615_initial");
     t.text("pmove 0 1 5000");
     ASSERT_TRUE(t.wait_for("kmc> pmove 0 1 5000")) << joined(t.screen());
@@ -129,6 +131,23 @@ TEST(ConsoleTerminal, LeavingWithAnAxisDrivingAsksAndSavesTheHistory) {
     // libedit writes blanks as \040.
     EXPECT_NE(history.find("continue_move\\0400\\0401\\0400\n"), std::string::npos) << history;
     EXPECT_EQ(history.find("\ns\n"), std::string::npos) << history;  // answers are no history
+}
+
+// A termination request stops the axes and leaves the normal way: the
+// history is saved.
+TEST(ConsoleTerminal, TerminationStopsTheAxesAndSavesTheHistory) {
+    Terminal t({});
+    setup(t);
+    t.line("continue_move 0 1 0");
+    ASSERT_TRUE(t.wait_for("continue_move(0, 1, 0) = 0")) << joined(t.screen());
+    ASSERT_GT(t.pid(), 0);
+    kill(t.pid(), SIGTERM);
+    ASSERT_TRUE(t.wait_for("asked to leave: decelerating stop of every axis"))
+        << joined(t.screen());
+    const std::string file = t.home() + "/.kmc2615_console_history";
+    ASSERT_TRUE(t.wait_until([&](const Rows&) { return !read_file(file).empty(); }))
+        << joined(t.screen());
+    EXPECT_NE(read_file(file).find("continue_move"), std::string::npos);
 }
 
 #ifdef KMC_CONSOLE_MONITOR

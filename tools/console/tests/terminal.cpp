@@ -87,6 +87,10 @@ bool Terminal::wait_for(const std::string& text, double seconds) const {
         seconds);
 }
 
+int Terminal::pid() const {
+    return std::atoi(tmux({"display-message", "-p", "#{pane_pid}"}).c_str());
+}
+
 std::string joined(const std::vector<std::string>& rows) {
     std::string s;
     for (const std::string& r : rows) s += r + "\n";

@@ -33,6 +33,8 @@ public:
     // Polls until a row of the screen contains `text`.
     bool wait_for(const std::string& text, double seconds = 60) const;
     const std::string& home() const { return home_.path; }
+    // The console's process.
+    int pid() const;
 
 private:
     std::string tmux(const std::vector<std::string>& args) const;

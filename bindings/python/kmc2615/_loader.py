@@ -1,0 +1,75 @@
+"""Finding the library file.
+
+In order: the path given to load(), else the KMC2615_LIBRARY environment
+variable (either one is the only place tried: a library named on purpose
+never falls back to another), else the library folder this package was
+installed beside by ``cmake --install``, then the platform's usual names
+through the system's loader. The simulator comes before the card's
+library, so a script that names nothing never moves a machine.
+"""
+
+from __future__ import annotations
+
+import os
+import sys
+
+from ._raw import RawLibrary
+
+ENVIRONMENT_VARIABLE = "KMC2615_LIBRARY"
+
+if sys.platform == "win32":
+    # The simulator's DLL and the card's have the same name; the system's
+    # search order (the application's folder, System32, folders added with
+    # os.add_dll_directory) picks one. The working directory is not searched.
+    PLATFORM_NAMES = ("KMC2615.dll",)
+else:
+    PLATFORM_NAMES = ("libkmc2615sim.so.1", "libkmc2615.so.1")
+
+
+class LibraryNotFoundError(OSError):
+    """No library could be loaded; ``tried`` lists each place and why."""
+
+    def __init__(self, tried: list[tuple[str, str]]):
+        self.tried = tried
+        lines = "\n".join(f"  {place}: {reason}" for place, reason in tried)
+        super().__init__(
+            "the KMC2615 library could not be loaded; tried:\n"
+            f"{lines}\n"
+            f"Pass the file to kmc2615.load(path) or set {ENVIRONMENT_VARIABLE}."
+        )
+
+
+def _installed_dir() -> str | None:
+    """The library folder recorded when cmake --install put this package there."""
+    try:
+        from . import _installed  # written by the install step only
+    except ImportError:
+        return None
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.normpath(os.path.join(here, _installed.LIBRARY_DIR))
+
+
+def candidates(path: str | os.PathLike | None = None) -> list[tuple[str, str]]:
+    """(how it was chosen, file) for each place load() tries, in order."""
+    if path is not None:
+        return [("the path given", os.fspath(path))]
+    named = os.environ.get(ENVIRONMENT_VARIABLE)
+    if named:
+        return [(ENVIRONMENT_VARIABLE, named)]
+    places = []
+    installed = _installed_dir()
+    if installed is not None:
+        places += [("installed beside the package", os.path.join(installed, n)) for n in PLATFORM_NAMES]
+    places += [("the system's library search", n) for n in PLATFORM_NAMES]
+    return places
+
+
+def open_library(path: str | os.PathLike | None = None) -> RawLibrary:
+    """The first library of candidates(path) that loads."""
+    tried = []
+    for how, file in candidates(path):
+        try:
+            return RawLibrary(file)
+        except OSError as e:
+            tried.append((f"{file} ({how})", str(e) or type(e).__name__))
+    raise LibraryNotFoundError(tried)

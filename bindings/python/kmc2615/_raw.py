@@ -21,8 +21,10 @@ import sys
 
 from ._table import BUFFER_LENGTHS, FUNCTIONS, Function, Param
 
+#: Windows: the DLL's export names.
+WINDOWS = sys.platform == "win32"
 #: True where the library is stdcall: 32-bit Windows.
-STDCALL = sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4
+STDCALL = WINDOWS and ctypes.sizeof(ctypes.c_void_p) == 4
 
 
 class kmcsim_access(ctypes.Structure):  # noqa: N801 - the C name
@@ -192,7 +194,7 @@ class RawLibrary:
         self._functions = {}
         for fn in FUNCTIONS.values():
             dll = cdll if fn.cdecl else stdcall
-            symbol = fn.export if sys.platform == "win32" else fn.name
+            symbol = fn.export if WINDOWS else fn.name
             try:
                 cfunc = dll[symbol]
             except AttributeError:

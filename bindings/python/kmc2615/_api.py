@@ -51,6 +51,13 @@ def _show(value) -> str:
     return str(int(value)) if isinstance(value, int) else repr(value)
 
 
+def _integer(function: str, name: str, value) -> int:
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{function}(): argument {name!r} must be an integer, not {type(value).__name__}") from None
+
+
 def _refused(name: str, result: int) -> bool:
     if name in ("GetPortVal", "SetPortVal", "kmcsim_trace_dropped"):
         return False  # they report no failure
@@ -153,10 +160,10 @@ def _method(fn: Function):
         del arguments["self"]
         if fn.name == "write_bit":
             # 0 or 1 is what is stored, so that get_out's -1 always means a refusal.
-            arguments["value"] = 1 if operator.index(arguments["value"]) else 0
+            arguments["value"] = 1 if _integer(fn.name, "value", arguments["value"]) else 0
         made = {p.name: pointee(p)() for p in outputs}
         if buffer is not None:
-            length = operator.index(arguments[buffer[1]])
+            length = _integer(fn.name, buffer[1], arguments[buffer[1]])
             if length < 1:
                 raise ValueError(f"{fn.name}(): {buffer[1]} must be at least 1, not {length}")
             made[buffer[0]] = (pointee(fn.params[[p.name for p in fn.params].index(buffer[0])]) * length)()

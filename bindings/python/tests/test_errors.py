@@ -54,7 +54,7 @@ BAD = [
     ("GetPortVal", (0x10000, 2), OverflowError, "'port' = 65536 is outside uint16_t (0..65535)"),
     ("SetPortVal", (0xE000, -1, 2), OverflowError, "outside uint32_t"),
     ("SetPortVal", (0xE000, 0, 256), OverflowError, "'size' = 256 is outside uint8_t"),
-    ("write_bit", (0, 3, 0.5), TypeError, "integer"),
+    ("write_bit", (0, 3, 0.5), TypeError, "write_bit(): argument 'value' must be an integer, not float"),
 ]
 
 

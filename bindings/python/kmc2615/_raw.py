@@ -14,6 +14,7 @@ ValueError instead of being truncated by ctypes or written through.
 from __future__ import annotations
 
 import ctypes
+import functools
 import inspect
 import numbers
 import operator
@@ -83,6 +84,9 @@ def _integer_range(t: type) -> tuple[int, int]:
         return -(1 << (bits - 1)), (1 << (bits - 1)) - 1
     return 0, (1 << bits) - 1
 
+
+# Handles of the libraries in which kmc2615_initial has enabled port access.
+_PORT_ACCESS: set[int] = set()
 
 _BYREF = type(ctypes.byref(ctypes.c_int()))
 
@@ -205,6 +209,38 @@ class RawLibrary:
             cfunc.argtypes = [ctype_of(p.ctype) for p in fn.params]
             self._functions[fn.name] = _checked(fn, cfunc)
         self.simulator = "kmcsim_reset" in self._functions
+        # The card's Windows library reaches ports with the processor's port
+        # instructions, which fault, ending the process, until kmc2615_initial
+        # has enabled port access: the primitives wait for it.
+        self.needs_port_access = WINDOWS and not self.simulator
+        self._handle = cdll._handle
+        self._guard_port_access()
+
+    def _guard_port_access(self):
+        initial = self._functions["kmc2615_initial"]
+
+        def kmc2615_initial():
+            result = initial()
+            if result != -1:  # -1: no port access; -2 comes after the scan
+                _PORT_ACCESS.add(self._handle)
+            return result
+
+        self._functions["kmc2615_initial"] = functools.update_wrapper(kmc2615_initial, initial)
+        for name in ("GetPortVal", "SetPortVal"):
+            self._functions[name] = functools.update_wrapper(self._port_primitive(name), self._functions[name])
+
+    def _port_primitive(self, name):
+        primitive = self._functions[name]
+
+        def call(*args):
+            if self.needs_port_access and self._handle not in _PORT_ACCESS:
+                raise PermissionError(
+                    f"{name}(): port access is not enabled in this process; kmc2615_initial "
+                    "must succeed first (a port instruction now would end the process)"
+                )
+            return primitive(*args)
+
+        return call
 
     def __getattr__(self, name):
         try:

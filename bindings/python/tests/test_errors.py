@@ -130,3 +130,15 @@ def test_the_cards_library_has_no_simulator(lib):
         kmc2615.sim.Simulator(card_lib)
     with pytest.raises(AttributeError, match="exported only by the simulator build"):
         card_lib.raw.kmcsim_reset
+
+
+def test_the_port_primitives_wait_for_port_access_where_they_would_fault(lib, sim):
+    card_lib = kmc2615._raw.RawLibrary(lib.path.replace("libkmc2615sim.so", "libkmc2615.so"))
+    card_lib.needs_port_access = True  # as the card's Windows library
+    value = ctypes.c_uint32()
+    for call in (lambda: card_lib.GetPortVal(0xE000, value, 2), lambda: card_lib.SetPortVal(0xE000, 0, 2)):
+        with pytest.raises(PermissionError, match="kmc2615_initial must succeed first"):
+            call()
+    sim_lib = kmc2615._raw.RawLibrary(lib.path)  # the same library, initialised by the fixture
+    sim_lib.needs_port_access = True
+    assert sim_lib.GetPortVal(0xE000, value, 2) == 1

@@ -77,6 +77,8 @@ def test_the_raw_layer_takes_its_convention_per_function(monkeypatch):
     fetched = {}
 
     class FakeDll:
+        _handle = 0
+
         def __init__(self, path):
             self.kind = type(self).__name__
 

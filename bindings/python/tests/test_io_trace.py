@@ -1,5 +1,9 @@
 """Inputs, outputs and the register trace through the package."""
 
+import time
+
+import pytest
+
 import kmc2615
 from kmc2615 import Input as In, Output as Out
 from kmc2615.sim import Input
@@ -53,3 +57,31 @@ def test_the_trace_names_ports_outside_a_window_by_number(lib, sim):
     assert config[0].notation == "port 0x0CF8 << 0x80000000 (32-bit)"
     assert any(a.notation == "port 0x0CFC >> 0x261510B5 (32-bit)" for a in config)
     assert any(a.register == "WR0" and a.value == 0x8000 for a in trace)  # the card's reset
+
+
+def test_the_handwheel_and_the_encoder_move_the_counters(card, sim):
+    x = card.axis(3)
+    x.manual_continue()
+    sim.handwheel(0, 3, 5)
+    sim.handwheel(0, 3, -2)
+    assert (x.position, x.actual_position) == (3, 3)
+    sim.set_actual_pos(0, 3, -1000)
+    sim.handwheel(0, 3, 4)
+    assert (x.position, x.actual_position) == (7, -996)
+    state = sim.axis(0, 3)
+    assert (state.command_pos, state.actual_pos, state.speed, state.driving) == (7, -996, 0.0, False)
+
+
+def test_the_clock_modes(card, sim):
+    t0 = sim.time()
+    time.sleep(0.01)
+    assert sim.time() == t0  # manual after reset
+    sim.use_real_clock(1000)
+    time.sleep(0.01)
+    assert sim.time() >= t0 + 10
+    sim.use_manual_clock()
+    t1 = sim.time()
+    sim.advance(0.25)
+    assert sim.time() == pytest.approx(t1 + 0.25, abs=1e-9)
+    with pytest.raises(kmc2615.KmcError, match=r"kmcsim_use_real_clock\(rate=0\) was refused"):
+        sim.use_real_clock(0)

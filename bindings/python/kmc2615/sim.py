@@ -107,7 +107,9 @@ class Access:
     ``card`` and ``register`` name the card window and register it went
     to (``"WR0"`` for a write of offset 0, ``"RR7"`` for a read of offset
     14), or are None for another port (the PCI configuration ports, a port
-    of no card) or an access of the wrong width.
+    of no card) or an access of the wrong width. Cards are told by the
+    bases the library found (get_address) when the record is read. As text:
+    the time, the card unless it is card 0, and the notation.
     """
 
     time: float  # virtual seconds
@@ -127,7 +129,7 @@ class Access:
         return f"port 0x{self.port:04X} {arrow} 0x{self.value:0{2 * self.width}X} ({8 * self.width}-bit)"
 
     def __str__(self):
-        where = f"card {self.card} " if self.card else ""
+        where = f"card {self.card} " if self.card else ""  # None or 0: no prefix
         return f"{self.time:12.6f}  {where}{self.notation}"
 
 

@@ -85,3 +85,14 @@ def test_the_clock_modes(card, sim):
     assert sim.time() == pytest.approx(t1 + 0.25, abs=1e-9)
     with pytest.raises(kmc2615.KmcError, match=r"kmcsim_use_real_clock\(rate=0\) was refused"):
         sim.use_real_clock(0)
+
+
+def test_the_trace_tells_the_cards_apart(lib, sim):
+    sim.reset()
+    assert [sim.add_card(0, 9, 0, 0xB001), sim.add_card(0, 12, 0, 0xC001)] == [0, 1]
+    assert len(lib.cards()) == 2
+    with sim.tracing() as trace:
+        lib.pmove(1, 2, 5)
+        lib.get_status(0, 4)
+    assert {(a.card, a.port & 0xFFF0) for a in trace} == {(1, 0xC000), (0, 0xB000)}
+    assert str(trace[-2]).endswith("  card 1 WR0 << 0x0220") and trace[-1].notation == "RR0 >> 0x0000"

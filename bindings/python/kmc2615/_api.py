@@ -29,6 +29,7 @@ _IO = {"read_bit", "write_bit", "get_out"}
 # Outputs given as flags.
 _OUTPUT_TYPES = {"get_status": Status, "get_stopdata": StopData, "get_home_error": HomeError}
 _BIT_RANGES = {"read_bit": 34, "write_bit": 31, "get_out": 31}
+INT32_MIN, INT32_MAX = -(1 << 31), (1 << 31) - 1
 
 
 class KmcError(Exception):
@@ -164,8 +165,8 @@ def _method(fn: Function):
         made = {p.name: pointee(p)() for p in outputs}
         if buffer is not None:
             length = _integer(fn.name, buffer[1], arguments[buffer[1]])
-            if length < 1:
-                raise ValueError(f"{fn.name}(): {buffer[1]} must be at least 1, not {length}")
+            if not 1 <= length <= INT32_MAX:
+                raise ValueError(f"{fn.name}(): {buffer[1]} must be in 1..{INT32_MAX}, not {length}")
             made[buffer[0]] = (pointee(fn.params[[p.name for p in fn.params].index(buffer[0])]) * length)()
         call = [made[p.name] if p.name in made else arguments[p.name] for p in fn.params]
         result = getattr(self.raw, fn.name)(*call)
@@ -394,6 +395,14 @@ class Axis:
         """Starts a drive of pulses (signed) from where the axis is."""
         self.library.pmove(self.card.number, self.number, pulses)
         return self
+
+    def move_to(self, position: int) -> Axis:
+        """Starts a drive to a command position (at most 2**31 - 1 pulses away)."""
+        target = _integer("move_to", "position", position)
+        distance = target - self.position
+        if not INT32_MIN <= distance <= INT32_MAX:
+            raise OverflowError(f"move_to(): {target} is {distance} pulses away, more than one drive can go")
+        return self.move(distance)
 
     def jog(self, direction: int = 0) -> Axis:
         """Starts a drive until stopped: plus for 0 (Direction.PLUS), else minus."""

@@ -83,8 +83,9 @@ def test_the_raw_layer_checks_what_the_library_writes_through(lib, sim):
     with pytest.raises(TypeError, match="must be a ctypes array"):
         raw.kmcsim_trace_read(ctypes.pointer(records[0]), 1)
     assert raw.kmcsim_trace_read(records, 2) == 0
-    with pytest.raises(ValueError, match="max must be at least 1"):
-        lib.kmcsim_trace_read(0)
+    for count in (0, 1 << 31):
+        with pytest.raises(ValueError, match=r"max must be in 1\.\.2147483647"):
+            lib.kmcsim_trace_read(count)
 
 
 def test_an_axis_outside_the_card_is_refused_by_the_package(card):

@@ -32,6 +32,12 @@ def test_wait_moves_the_manual_clock_on(card, sim):
     assert x.position == -10000
     with pytest.raises(TimeoutError, match="still driving after 0.5 s"):
         x.move(10000).wait(timeout=0.5)
+    x.wait()
+    x.move_to(2500).wait()
+    assert x.position == 2500
+    x.position = -(2**31)
+    with pytest.raises(OverflowError, match="more than one drive can go"):
+        x.move_to(2500)
 
 
 def test_a_limit_scheduled_during_a_drive_stops_it(card, sim):

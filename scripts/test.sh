@@ -20,6 +20,7 @@ echo "== native"
 configure native -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$out/native" -j "$jobs"
 ctest --test-dir "$out/native" --output-on-failure -j "$jobs"
+cmake --build "$out/native" --target docs  # the HTML reference; a warning fails
 
 echo "== native, AddressSanitizer + UndefinedBehaviorSanitizer"
 configure asan -DCMAKE_BUILD_TYPE=Debug -DKMC_SANITIZE=address,undefined -DKMC_BUILD_BENCHMARKS=OFF

@@ -215,22 +215,22 @@ struct ConditionCase {
 };
 
 const std::vector<ConditionCase> CONDITION_CASES = {
-    {"STOP0 active high", KMCSIM_IN_STOP0, 1, 0, 0x01, false,
-     [](int32_t a) { set_stop0_mode(0, a, 1, 1); }},
-    {"STOP1 active low", KMCSIM_IN_STOP1, 0, 1, 0x02, false,
-     [](int32_t a) { set_stop1_mode(0, a, 1, 0); }},
-    {"STOP2 active high", KMCSIM_IN_STOP2, 1, 0, 0x04, false,
-     [](int32_t a) { set_stop2_mode(0, a, 1, 1); }},
-    {"LMT+ active low, sudden", KMCSIM_IN_LMT_PLUS, 0, 0, 0x08, true,
-     [](int32_t a) { set_limit_mode(0, a, 0, 0); }},
-    {"LMT+ active high, decelerating", KMCSIM_IN_LMT_PLUS, 1, 0, 0x08, false,
-     [](int32_t a) { set_limit_mode(0, a, 1, 1); }},
-    {"LMT- active low", KMCSIM_IN_LMT_MINUS, 0, 1, 0x10, true,
-     [](int32_t a) { set_limit_mode(0, a, 0, 0); }},
-    {"ALARM active low", KMCSIM_IN_ALARM, 0, 0, 0x20, true,
-     [](int32_t a) { set_alarm_mode(0, a, 1, 0); }},
-    {"ALARM active high", KMCSIM_IN_ALARM, 1, 1, 0x20, true,
-     [](int32_t a) { set_alarm_mode(0, a, 1, 1); }},
+    {"STOP0 active high", KMCSIM_IN_STOP0, 1, KMC_DIR_PLUS, KMC_STOPDATA_STOP0, false,
+     [](int32_t a) { set_stop0_mode(0, a, KMC_ON, KMC_LOGIC_HIGH); }},
+    {"STOP1 active low", KMCSIM_IN_STOP1, 0, KMC_DIR_MINUS, KMC_STOPDATA_STOP1, false,
+     [](int32_t a) { set_stop1_mode(0, a, KMC_ON, KMC_LOGIC_LOW); }},
+    {"STOP2 active high", KMCSIM_IN_STOP2, 1, KMC_DIR_PLUS, KMC_STOPDATA_STOP2, false,
+     [](int32_t a) { set_stop2_mode(0, a, KMC_ON, KMC_LOGIC_HIGH); }},
+    {"LMT+ active low, sudden", KMCSIM_IN_LMT_PLUS, 0, KMC_DIR_PLUS, KMC_STOPDATA_LMT_PLUS, true,
+     [](int32_t a) { set_limit_mode(0, a, KMC_LIMIT_SUDDEN, KMC_LOGIC_LOW); }},
+    {"LMT+ active high, decelerating", KMCSIM_IN_LMT_PLUS, 1, KMC_DIR_PLUS, KMC_STOPDATA_LMT_PLUS,
+     false, [](int32_t a) { set_limit_mode(0, a, KMC_LIMIT_DECEL, KMC_LOGIC_HIGH); }},
+    {"LMT- active low", KMCSIM_IN_LMT_MINUS, 0, KMC_DIR_MINUS, KMC_STOPDATA_LMT_MINUS, true,
+     [](int32_t a) { set_limit_mode(0, a, KMC_LIMIT_SUDDEN, KMC_LOGIC_LOW); }},
+    {"ALARM active low", KMCSIM_IN_ALARM, 0, KMC_DIR_PLUS, KMC_STOPDATA_ALARM, true,
+     [](int32_t a) { set_alarm_mode(0, a, KMC_ON, KMC_LOGIC_LOW); }},
+    {"ALARM active high", KMCSIM_IN_ALARM, 1, KMC_DIR_MINUS, KMC_STOPDATA_ALARM, true,
+     [](int32_t a) { set_alarm_mode(0, a, KMC_ON, KMC_LOGIC_HIGH); }},
 };
 
 TEST_F(SimCard, EachStopConditionEndsTheDriveWithItsCause) {
@@ -274,7 +274,7 @@ TEST_F(SimCard, EmergencyStopsEveryAxis) {
     for (int32_t axis = 1; axis <= 4; ++axis) {
         EXPECT_EQ(status(axis), 0);
         EXPECT_EQ(state(axis).rr1 & 0x8000, 0x8000);  // no bit of its own in the stop data
-        EXPECT_EQ(read_bit(0, 34), 1);                // the emergency input, active
+        EXPECT_EQ(read_bit(0, KMC_IN_EMG), 1);        // the emergency input, active
     }
     // Starting into it ends at once, with no pulse.
     const int32_t at = position(1);
@@ -296,13 +296,13 @@ TEST_F(SimCard, SoftLimitsStopOnTheirCompareValues) {
     until(t_limit + EDGE);
     EXPECT_EQ(status(1), 0);
     EXPECT_EQ(position(1), 5000);
-    EXPECT_EQ(stopdata(1), 0x40);
+    EXPECT_EQ(stopdata(1), KMC_STOPDATA_SLMT_PLUS);
     ASSERT_EQ(pmove(0, 1, 10), 0);  // further plus: ends at once
     EXPECT_EQ(position(1), 5000);
     ASSERT_EQ(continue_move(0, 1, 1), 0);
     advance(10);
     EXPECT_EQ(position(1), -300);
-    EXPECT_EQ(stopdata(1), 0x80);
+    EXPECT_EQ(stopdata(1), KMC_STOPDATA_SLMT_MINUS);
     // On the actual position, 1,000 ahead of the command position.
     ASSERT_EQ(set_command_pos(0, 1, 0), 0);
     ASSERT_EQ(set_actual_pos(0, 1, 1000), 0);
@@ -314,37 +314,37 @@ TEST_F(SimCard, SoftLimitsStopOnTheirCompareValues) {
 }
 
 TEST_F(SimCard, LimitInputsThroughReadBitWithBothLogicLevels) {
-    // read_bit 0 and 1: axis 1's plus and minus limits, 1 when active.
+    // Axis 1's plus and minus limits read 1 when active.
     for (const int logic : {0, 1}) {
         SCOPED_TRACE(logic);
         SetUp();
-        ASSERT_EQ(set_limit_mode(0, 1, 0, logic), 0);
+        ASSERT_EQ(set_limit_mode(0, 1, KMC_LIMIT_SUDDEN, logic), 0);
         input(1, KMCSIM_IN_LMT_PLUS, 1 - logic);
         input(1, KMCSIM_IN_LMT_MINUS, 1 - logic);
-        EXPECT_EQ(read_bit(0, 0), 0);
-        EXPECT_EQ(read_bit(0, 1), 0);
+        EXPECT_EQ(read_bit(0, KMC_IN_LMT_PLUS_1), 0);
+        EXPECT_EQ(read_bit(0, KMC_IN_LMT_MINUS_1), 0);
         typical(1);
-        ASSERT_EQ(continue_move(0, 1, 0), 0);
+        ASSERT_EQ(continue_move(0, 1, KMC_DIR_PLUS), 0);
         until(0.2);
         input(1, KMCSIM_IN_LMT_MINUS, logic);  // behind the axis: no stop
-        EXPECT_EQ(read_bit(0, 1), 1);
+        EXPECT_EQ(read_bit(0, KMC_IN_LMT_MINUS_1), 1);
         EXPECT_NE(status(1), 0);
         input(1, KMCSIM_IN_LMT_PLUS, logic);
-        EXPECT_EQ(read_bit(0, 0), 1);
+        EXPECT_EQ(read_bit(0, KMC_IN_LMT_PLUS_1), 1);
         EXPECT_EQ(status(1), 0);
-        EXPECT_EQ(stopdata(1), 0x08);
+        EXPECT_EQ(stopdata(1), KMC_STOPDATA_LMT_PLUS);
         // Into the minus limit the other way.
-        ASSERT_EQ(continue_move(0, 1, 1), 0);
+        ASSERT_EQ(continue_move(0, 1, KMC_DIR_MINUS), 0);
         EXPECT_EQ(status(1), 0);
-        EXPECT_EQ(stopdata(1), 0x10);
+        EXPECT_EQ(stopdata(1), KMC_STOPDATA_LMT_MINUS);
     }
 }
 
 TEST_F(SimCard, FilteredInputFlickerShorterThanItsFilterTimeIsIgnored) {
     typical(1);
-    ASSERT_EQ(set_stop0_mode(0, 1, 1, 0), 0);  // STOP0 active low
-    ASSERT_EQ(set_input_filter(0, 1, 2, 1), 0);
-    ASSERT_EQ(set_filter_time(0, 1, 4), 0);  // 2 us x 4^3 = 128 us
+    ASSERT_EQ(set_stop0_mode(0, 1, KMC_ON, KMC_LOGIC_LOW), 0);
+    ASSERT_EQ(set_input_filter(0, 1, KMC_FILTER_STOPS, KMC_ON), 0);
+    ASSERT_EQ(set_filter_time(0, 1, KMC_FILTER_TIME_128US), 0);
     const double filter = 128e-6;
     ASSERT_EQ(continue_move(0, 1, 0), 0);
     ASSERT_EQ(kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP0, 0, 0.3), 0);
@@ -352,16 +352,16 @@ TEST_F(SimCard, FilteredInputFlickerShorterThanItsFilterTimeIsIgnored) {
     until(0.4);
     EXPECT_NE(status(1), 0);
     EXPECT_EQ(stopdata(1), 0);
-    EXPECT_EQ(read_bit(0, 2), 1);  // STOP0 as the card sees it: high
+    EXPECT_EQ(read_bit(0, KMC_IN_STOP0_1), 1);  // STOP0 as the card sees it: high
     // Held for the filter time it takes effect, exactly then.
     ASSERT_EQ(kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP0, 0, 0.5), 0);
     until(0.5 + filter - EDGE / 10);
     EXPECT_EQ(stopdata(1), 0);
-    EXPECT_EQ(read_bit(0, 2), 1);
+    EXPECT_EQ(read_bit(0, KMC_IN_STOP0_1), 1);
     until(0.5 + filter + EDGE / 10);
-    EXPECT_EQ(stopdata(1), 0x01);
-    EXPECT_EQ(read_bit(0, 2), 0);
-    EXPECT_EQ(status(1) & 0x10, 0x10);  // decelerating
+    EXPECT_EQ(stopdata(1), KMC_STOPDATA_STOP0);
+    EXPECT_EQ(read_bit(0, KMC_IN_STOP0_1), 0);
+    EXPECT_EQ(status(1) & KMC_STATUS_DECEL, KMC_STATUS_DECEL);
 }
 
 TEST_F(SimCard, InPositionWaitHoldsTheDriveUntilInpos) {

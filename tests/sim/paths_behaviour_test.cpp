@@ -273,7 +273,7 @@ TEST_F(SimPaths, AStopOfAnyGroupAxisEndsThePath) {
 TEST_F(SimPaths, TrigEdgeStartsTwoAxes) {
     constant_speed(2, 1000);
     constant_speed(3, 2000);
-    ASSERT_EQ(set_in_move2(0, 1, 2, 3, 0, 1000, -500, 0, 0), 0);
+    ASSERT_EQ(set_in_move2(0, 1, 2, 3, 0, 1000, -500, KMC_EVENT_IN_FALLING, KMC_OFF), 0);
     kmcsim_set_input_at(0, 1, KMCSIM_IN_TRIG, 0, 0.5);
     kmcsim_set_input_at(0, 1, KMCSIM_IN_TRIG, 1, 0.6);
     advance(0.4999);
@@ -294,9 +294,11 @@ TEST_F(SimPaths, TrigEdgeStartsTwoAxes) {
 TEST_F(SimPaths, CompareStopsAtTheExactCrossing) {
     constant_speed(1, 1000);
     constant_speed(2, 3000);
-    ASSERT_EQ(set_comp_stop1(0, 1, 2, 500, 0, 0, 0), 0);
-    continue_move(0, 1, 0);
-    continue_move(0, 2, 1);
+    ASSERT_EQ(
+        set_comp_stop1(0, 1, 2, 500, KMC_COMPARE_REG1, KMC_COMPARE_REACHED, KMC_TRIGGER_AXIS_STOPS),
+        0);
+    continue_move(0, 1, KMC_DIR_PLUS);
+    continue_move(0, 2, KMC_DIR_MINUS);
     advance(0.4995);
     EXPECT_TRUE(driving(1));
     EXPECT_EQ(pos(1), 499);
@@ -312,9 +314,9 @@ TEST_F(SimPaths, LatchOfFourAxesKeptThroughASecondEdge) {
     const int32_t v[4] = {1000, 2000, 3000, 4000};
     for (int a = 1; a <= 4; ++a) {
         constant_speed(a, v[a - 1]);
-        continue_move(0, a, 0);
+        continue_move(0, a, KMC_DIR_PLUS);
     }
-    ASSERT_EQ(set_lock_position(0, 1, 0, 1), 0);
+    ASSERT_EQ(set_lock_position(0, 1, KMC_LATCH_COMMAND, KMC_EVENT_IN_RISING), 0);
     kmcsim_set_input_at(0, 1, KMCSIM_IN_TRIG, 0, 0.1);
     kmcsim_set_input_at(0, 1, KMCSIM_IN_TRIG, 1, 0.3);  // the rising edge
     kmcsim_set_input_at(0, 1, KMCSIM_IN_TRIG, 0, 0.5);
@@ -322,12 +324,12 @@ TEST_F(SimPaths, LatchOfFourAxesKeptThroughASecondEdge) {
     int32_t status = -1;
     advance(0.2999);
     get_lock_status(0, 2, &status);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, KMC_LATCH_NONE);
     advance(0.6);
     for (int a = 1; a <= 4; ++a) {
         int32_t p = 0;
         get_lock_status(0, a, &status);
-        EXPECT_EQ(status, 1) << "axis " << a;
+        EXPECT_EQ(status, KMC_LATCH_DONE) << "axis " << a;
         get_lock_position(0, a, &p);
         EXPECT_EQ(p, static_cast<int32_t>(0.3 * v[a - 1])) << "axis " << a;
     }
@@ -344,7 +346,10 @@ TEST_F(SimPaths, LatchOfFourAxesKeptThroughASecondEdge) {
 TEST_F(SimPaths, HomingRunsItsStepsAgainstTheSensors) {
     constant_speed(1, 2000);
     set_command_pos(0, 1, 5000);
-    ASSERT_EQ(set_home_mode(0, 1, 100, 0, 0, -1, 1, 1, 0, 0, 0, 0, 200), 0);
+    ASSERT_EQ(set_home_mode(0, 1, 100, KMC_HOME_LEVEL_LOW, KMC_HOME_LEVEL_LOW, KMC_HOME_STEP_UNUSED,
+                            KMC_ON, KMC_HOME_DIR_MINUS, KMC_HOME_DIR_PLUS, 0, KMC_HOME_DIR_PLUS,
+                            KMC_HOME_CLEAR_POS, 200),
+              0);
     kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP0, 0, 1.0);
     kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP1, 0, 1.5003);
     home(0, 1);
@@ -368,22 +373,25 @@ TEST_F(SimPaths, HomingRunsItsStepsAgainstTheSensors) {
 
 TEST_F(SimPaths, HomingThatMeetsALimit) {
     constant_speed(2, 1000);
-    ASSERT_EQ(set_home_mode(0, 2, 50, 0, -1, -1, 0, 1, 0, 0, 0, 1, 0), 0);
+    ASSERT_EQ(
+        set_home_mode(0, 2, 50, KMC_HOME_LEVEL_LOW, KMC_HOME_STEP_UNUSED, KMC_HOME_STEP_UNUSED,
+                      KMC_OFF, KMC_HOME_DIR_MINUS, 0, 0, 0, KMC_HOME_KEEP_POS, 0),
+        0);
     kmcsim_set_input_at(0, 2, KMCSIM_IN_LMT_MINUS, 0, 0.3);
     home(0, 2);
     advance(1.0);
     int32_t driving_now = 1, state = 0, err = 0;
     get_home_status(0, 2, &driving_now, &state);
     EXPECT_EQ(driving_now, 0);
-    EXPECT_EQ(state, 1);
+    EXPECT_EQ(state, KMC_HOME_STATE_ERROR);
     get_home_error(0, 2, &err);
-    EXPECT_EQ(err & 0x40, 0x40);
+    EXPECT_EQ(err & KMC_HOMEERR_LIMIT, KMC_HOMEERR_LIMIT);
     EXPECT_EQ(pos(2), -300);
     clear_home_error(0, 2);
     get_home_status(0, 2, &driving_now, &state);
-    EXPECT_EQ(state, 0);
+    EXPECT_EQ(state, KMC_HOME_STATE_OK);
     get_home_error(0, 2, &err);
-    EXPECT_EQ(err & 0x40, 0);
+    EXPECT_EQ(err & KMC_HOMEERR_LIMIT, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -51,8 +51,8 @@ TEST_F(Drives, FixedDrivesSendTheRangeThenTheMagnitude) {
 }
 
 TEST_F(Drives, ContinuousDrivesGoPlusOnlyForZero) {
-    std::vector<Case> cases = {
-        {"0", [] { return continue_move(0, 2, 0); }, range(2, 8000000) + Trace{WR0 << 0x0222}}};
+    std::vector<Case> cases = {{"0", [] { return continue_move(0, 2, KMC_DIR_PLUS); },
+                                range(2, 8000000) + Trace{WR0 << 0x0222}}};
     for (int32_t direction : {1, -1, 7, INT_MIN}) {
         cases.push_back({"non-zero", [direction] { return continue_move(0, 2, direction); },
                          range(2, 8000000) + Trace{WR0 << 0x0223}});
@@ -73,7 +73,8 @@ TEST_F(Drives, EveryDriveRestoresTheAxisOwnRange) {
     expect({
         {"axis 3", [] { return pmove(0, 3, 1); },
          range(3, 141421) + data_command(3, CMD_PULSES, 1) + Trace{WR0 << 0x0420}},
-        {"axis 2", [] { return continue_move(0, 2, 0); }, range(2, 16000) + Trace{WR0 << 0x0222}},
+        {"axis 2", [] { return continue_move(0, 2, KMC_DIR_PLUS); },
+         range(2, 16000) + Trace{WR0 << 0x0222}},
         {"axis 1 keeps the default", [] { return pmove(0, 1, 2); },
          range(1, 8000000) + data_command(1, CMD_PULSES, 2) + Trace{WR0 << 0x0120}},
     });
@@ -83,14 +84,14 @@ TEST_F(Drives, Stops) {
     expect({
         {"dec_stop", [] { return dec_stop(0, 3); }, {WR0 << 0x0426}},
         {"sudden_stop", [] { return sudden_stop(0, 4); }, {WR0 << 0x0827}},
-        {"stop_axis 0 is sudden", [] { return stop_axis(0, 1, 0); }, {WR0 << 0x0127}},
+        {"stop_axis 0 is sudden", [] { return stop_axis(0, 1, KMC_STOP_SUDDEN); }, {WR0 << 0x0127}},
         {"stop_axis non-zero decelerates", [] { return stop_axis(0, 2, -3); }, {WR0 << 0x0226}},
         {"stop_all decelerating",
-         [] { return stop_all(0, 1); },
+         [] { return stop_all(0, KMC_STOP_DECEL); },
          {WR0 << 0x0126, WR0 << 0x0226, WR0 << 0x0426, WR0 << 0x0826},
          4},
         {"stop_all sudden",
-         [] { return stop_all(0, 0); },
+         [] { return stop_all(0, KMC_STOP_SUDDEN); },
          {WR0 << 0x0127, WR0 << 0x0227, WR0 << 0x0427, WR0 << 0x0827},
          4},
     });

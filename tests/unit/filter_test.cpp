@@ -21,18 +21,19 @@ TEST_F(FilterTest, GroupAndTimeBitsOnAnyBackground) {
         uint16_t after;
     };
     const Case cases[] = {
-        {0x0001, [] { return set_input_filter(0, 2, 1, 1); }, 0x0101},
-        {0x0001, [] { return set_input_filter(0, 2, 2, -1); }, 0x0201},
-        {0x0001, [] { return set_input_filter(0, 2, 3, 9); }, 0x0401},
-        {0x0001, [] { return set_input_filter(0, 2, 4, 1); }, 0x1001},  // bit 12, not 11
-        {0xFFFF, [] { return set_input_filter(0, 2, 1, 0); }, 0xFEFF},
-        {0xFFFF, [] { return set_input_filter(0, 2, 4, 0); }, 0xEFFF},
-        {0x0001, [] { return set_filter_time(0, 2, 1); }, 0x0001},
-        {0x0001, [] { return set_filter_time(0, 2, 2); }, 0x2001},
-        {0x0001, [] { return set_filter_time(0, 2, 5); }, 0x8001},
-        {0x0001, [] { return set_filter_time(0, 2, 8); }, 0xE001},
-        {0xFFFF, [] { return set_filter_time(0, 2, 1); }, 0x1FFF},
-        {0xFFFF, [] { return set_filter_time(0, 2, 7); }, 0xDFFF},
+        {0x0001, [] { return set_input_filter(0, 2, KMC_FILTER_LIMITS, KMC_ON); }, 0x0101},
+        {0x0001, [] { return set_input_filter(0, 2, KMC_FILTER_STOPS, -1); }, 0x0201},
+        {0x0001, [] { return set_input_filter(0, 2, KMC_FILTER_INPUTS, 9); }, 0x0401},
+        // Group 4 is bit 12, not bit 11.
+        {0x0001, [] { return set_input_filter(0, 2, KMC_FILTER_TRIG, KMC_ON); }, 0x1001},
+        {0xFFFF, [] { return set_input_filter(0, 2, KMC_FILTER_LIMITS, KMC_OFF); }, 0xFEFF},
+        {0xFFFF, [] { return set_input_filter(0, 2, KMC_FILTER_TRIG, KMC_OFF); }, 0xEFFF},
+        {0x0001, [] { return set_filter_time(0, 2, KMC_FILTER_TIME_2US); }, 0x0001},
+        {0x0001, [] { return set_filter_time(0, 2, KMC_FILTER_TIME_8US); }, 0x2001},
+        {0x0001, [] { return set_filter_time(0, 2, KMC_FILTER_TIME_512US); }, 0x8001},
+        {0x0001, [] { return set_filter_time(0, 2, KMC_FILTER_TIME_32MS); }, 0xE001},
+        {0xFFFF, [] { return set_filter_time(0, 2, KMC_FILTER_TIME_2US); }, 0x1FFF},
+        {0xFFFF, [] { return set_filter_time(0, 2, KMC_FILTER_TIME_8MS); }, 0xDFFF},
     };
     for (const Case& c : cases) {
         AxisShadow& s = g_state.cards[0].axis[1];
@@ -77,16 +78,16 @@ TEST_F(FilterTest, FiltersAndModeSettingsKeepEachOthersBits) {
         Trace trace;
     };
     const Step steps[] = {
-        {[] { return set_input_filter(0, 1, 1, 1); }, ext_config(1, 0x0101)},
-        {[] { return set_filter_time(0, 1, 3); }, ext_config(1, 0x4101)},
+        {[] { return set_input_filter(0, 1, KMC_FILTER_LIMITS, KMC_ON); }, ext_config(1, 0x0101)},
+        {[] { return set_filter_time(0, 1, KMC_FILTER_TIME_32US); }, ext_config(1, 0x4101)},
         {[] { return set_circle_mode(0, 1, 1); }, ext_config(1, 0x4111)},
         {[] { return set_actualcount_mode(0, 1, 0, 1, 0); },
          Trace{select(1), WR2 << 0x0040} + ext_config(1, 0x4113)},
-        {[] { return set_input_filter(0, 1, 4, 1); }, ext_config(1, 0x5113)},
-        {[] { return set_filter_time(0, 1, 8); }, ext_config(1, 0xF113)},
+        {[] { return set_input_filter(0, 1, KMC_FILTER_TRIG, KMC_ON); }, ext_config(1, 0x5113)},
+        {[] { return set_filter_time(0, 1, KMC_FILTER_TIME_32MS); }, ext_config(1, 0xF113)},
         {[] { return set_circle_mode(0, 1, 0); }, ext_config(1, 0xF103)},
-        {[] { return set_input_filter(0, 1, 1, 0); }, ext_config(1, 0xF003)},
-        {[] { return set_filter_time(0, 1, 1); }, ext_config(1, 0x1003)},
+        {[] { return set_input_filter(0, 1, KMC_FILTER_LIMITS, KMC_OFF); }, ext_config(1, 0xF003)},
+        {[] { return set_filter_time(0, 1, KMC_FILTER_TIME_2US); }, ext_config(1, 0x1003)},
     };
     int n = 0;
     for (const Step& s : steps) {

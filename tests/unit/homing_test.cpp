@@ -18,7 +18,12 @@ TEST_F(HomingTest, SetUpWritesWr1ExtendedConfigurationCountAndHomingValue) {
     };
     const Case cases[] = {
         {"step 3 left out still sets its WR1 bit",
-         [] { return set_home_mode(0, 1, 0x1234, 0, 1, -1, 1, 1, 0, 0, 1, 0, 500); },
+         [] {
+             return set_home_mode(0, 1, 0x1234, KMC_HOME_LEVEL_LOW, KMC_HOME_LEVEL_HIGH,
+                                  KMC_HOME_STEP_UNUSED, KMC_ON, KMC_HOME_DIR_MINUS,
+                                  KMC_HOME_DIR_PLUS, KMC_HOME_DIR_PLUS, KMC_HOME_DIR_MINUS,
+                                  KMC_HOME_CLEAR_POS, 500);
+         },
          {WR0 << 0x010F, WR1 << 0x0014, WR6 << 0x5F00, WR7 << 0x49C7, WR0 << 0x0160, WR6 << 0x01F4,
           WR7 << 0x0000, WR0 << 0x0106, WR6 << 0x1234, WR0 << 0x0161}},
         {"step 3 used",
@@ -26,7 +31,12 @@ TEST_F(HomingTest, SetUpWritesWr1ExtendedConfigurationCountAndHomingValue) {
          {WR0 << 0x010F, WR1 << 0x0014, WR6 << 0x5F00, WR7 << 0x49D7, WR0 << 0x0160, WR6 << 0x01F4,
           WR7 << 0x0000, WR0 << 0x0106, WR6 << 0x1234, WR0 << 0x0161}},
         {"no step 4, home_option non-zero",
-         [] { return set_home_mode(0, 2, 0x10, 1, -1, -1, 0, 0, 0, 0, 0, 1, 500); },
+         [] {
+             return set_home_mode(0, 2, 0x10, KMC_HOME_LEVEL_HIGH, KMC_HOME_STEP_UNUSED,
+                                  KMC_HOME_STEP_UNUSED, KMC_OFF, KMC_HOME_DIR_PLUS,
+                                  KMC_HOME_DIR_PLUS, KMC_HOME_DIR_PLUS, KMC_HOME_DIR_PLUS,
+                                  KMC_HOME_KEEP_POS, 500);
+         },
          {WR0 << 0x020F, WR1 << 0x0015, WR6 << 0x5F00, WR7 << 0x4801, WR0 << 0x0260, WR6 << 0x0010,
           WR0 << 0x0261}},
         {"every step, every direction; high bits of home_value dropped",
@@ -44,11 +54,13 @@ TEST_F(HomingTest, SetUpWritesWr1ExtendedConfigurationCountAndHomingValue) {
 }
 
 TEST_F(HomingTest, SetUpNeedsOneOfTheFirstThreeSteps) {
-    EXPECT_EQ(set_home_mode(0, 1, 0, -1, -1, -1, 1, 0, 0, 0, 0, 0, 100), 1);
+    EXPECT_EQ(set_home_mode(0, 1, 0, KMC_HOME_STEP_UNUSED, KMC_HOME_STEP_UNUSED,
+                            KMC_HOME_STEP_UNUSED, KMC_ON, 0, 0, 0, 0, 0, 100),
+              1);
     EXPECT_TRUE(recording::take().empty());
     for (int32_t step = 0; step < 3; ++step) {
-        int32_t inputs[3] = {-1, -1, -1};
-        inputs[step] = 0;
+        int32_t inputs[3] = {KMC_HOME_STEP_UNUSED, KMC_HOME_STEP_UNUSED, KMC_HOME_STEP_UNUSED};
+        inputs[step] = KMC_HOME_LEVEL_LOW;
         EXPECT_EQ(set_home_mode(0, 1, 0, inputs[0], inputs[1], inputs[2], 0, 0, 0, 0, 0, 0, 0), 0);
         EXPECT_FALSE(recording::take().empty()) << "step " << step + 1;
     }
@@ -83,7 +95,7 @@ TEST_F(HomingTest, StatusReportsDrivingOrTheHomingStateBit) {
 
 TEST_F(HomingTest, ErrorReportsRr2BitsZeroToFiveAndSevenAsSix) {
     const std::pair<uint16_t, int32_t> cases[] = {
-        {0x00FF, 0x7F}, {0x0040, 0x00}, {0x0080, 0x40},
+        {0x00FF, 0x7F}, {0x0040, 0x00}, {0x0080, KMC_HOMEERR_LIMIT},
         {0xFF3F, 0x3F}, {0xFF00, 0x00}, {0x0015, 0x15},
     };
     for (const auto& [rr2, expected] : cases) {

@@ -271,7 +271,7 @@ TEST_F(InterpolationTest, VectorSpeedFlagIsOneForAllCardsAndWritesNothing) {
          on(1, WR7 << 0x0000), on(1, WR0 << 0x0106), on(1, WR6 << 0x0001), on(1, WR7 << 0x0000),
          on(1, WR0 << 0x0206), on(1, WR0 << 0x0030)},
         [] { inp_move2(1, 1, 2, 1, 1); }));
-    EXPECT_EQ(set_vector_speed(0, 0), 0);
+    EXPECT_EQ(set_vector_speed(0, KMC_OFF), 0);
     EXPECT_EQ(g_state.vector_mode, 0);
 }
 

@@ -43,12 +43,15 @@ TEST_F(IoBitsTest, Wr4OutputsChangeOneBitOfTheImage) {
 
 TEST_F(IoBitsTest, Wr3OutputsKeepTheModeBitsOfTheImage) {
     card0().axis[0].wr3 = 0x0004;
-    EXPECT_TRUE(runs({WR0 << 0x010F, WR3 << 0x0104}, [] { EXPECT_EQ(write_bit(0, 13, 1), 0); }));
+    EXPECT_TRUE(runs({WR0 << 0x010F, WR3 << 0x0104},
+                     [] { EXPECT_EQ(write_bit(0, KMC_OUT0_1, KMC_ON), 0); }));
     EXPECT_EQ(card0().axis[0].wr3, 0x0104);
 
     card0().axis[3].wr3 = 0x0307;
-    EXPECT_TRUE(runs({WR0 << 0x080F, WR3 << 0x0B07}, [] { EXPECT_EQ(write_bit(0, 31, 1), 0); }));
-    EXPECT_TRUE(runs({WR0 << 0x080F, WR3 << 0x0A07}, [] { EXPECT_EQ(write_bit(0, 28, 0), 0); }));
+    EXPECT_TRUE(runs({WR0 << 0x080F, WR3 << 0x0B07},
+                     [] { EXPECT_EQ(write_bit(0, KMC_OUT3_4, KMC_ON), 0); }));
+    EXPECT_TRUE(runs({WR0 << 0x080F, WR3 << 0x0A07},
+                     [] { EXPECT_EQ(write_bit(0, KMC_OUT0_4, KMC_OFF), 0); }));
     EXPECT_EQ(card0().axis[3].wr3, 0x0A07);
     EXPECT_EQ(card0().out_reg, 0) << "WR3 outputs leave WR4's image alone";
 }
@@ -179,13 +182,17 @@ TEST_F(IoBitsTest, EveryInputReadsOnlyItsOwnBit) {
 // The plus and minus entries correct their own input only.
 TEST_F(IoBitsTest, LimitInputsFollowTheirOwnLogicEntry) {
     card0().limit_logic[0] = LimitLogic{1, 0};
-    EXPECT_TRUE(runs({select(1), RR2 >> 0x0008}, [] { EXPECT_EQ(read_bit(0, 0), 1); }));
-    EXPECT_TRUE(runs({select(1), RR2 >> 0x0004}, [] { EXPECT_EQ(read_bit(0, 1), 0); }));
+    EXPECT_TRUE(
+        runs({select(1), RR2 >> 0x0008}, [] { EXPECT_EQ(read_bit(0, KMC_IN_LMT_PLUS_1), 1); }));
+    EXPECT_TRUE(
+        runs({select(1), RR2 >> 0x0004}, [] { EXPECT_EQ(read_bit(0, KMC_IN_LMT_MINUS_1), 0); }));
     card0().limit_logic[3] = LimitLogic{0, 1};
-    EXPECT_TRUE(runs({select(4), RR2 >> 0x0000}, [] { EXPECT_EQ(read_bit(0, 18), 1); }));
-    EXPECT_TRUE(runs({select(4), RR2 >> 0x0000}, [] { EXPECT_EQ(read_bit(0, 19), 0); }));
+    EXPECT_TRUE(
+        runs({select(4), RR2 >> 0x0000}, [] { EXPECT_EQ(read_bit(0, KMC_IN_LMT_PLUS_4), 1); }));
+    EXPECT_TRUE(
+        runs({select(4), RR2 >> 0x0000}, [] { EXPECT_EQ(read_bit(0, KMC_IN_LMT_MINUS_4), 0); }));
     // The emergency input ignores limit logic.
-    EXPECT_TRUE(runs({select(1), RR2 >> 0xFFDF}, [] { EXPECT_EQ(read_bit(0, 34), 1); }));
+    EXPECT_TRUE(runs({select(1), RR2 >> 0xFFDF}, [] { EXPECT_EQ(read_bit(0, KMC_IN_EMG), 1); }));
 }
 
 TEST_F(IoBitsTest, InputNumberOutOfRangeIsRefusedInsideTheLock) {

@@ -15,10 +15,10 @@ TEST_F(LatchTest, NamedAxisFiresAndPassesToTheThreeOthers) {
         uint16_t own_lo, own_hi, others_hi, others_word;
     };
     const Case cases[] = {
-        {1, 0, 1, 0xE040, 0x8040, 0x0040, 0x0E64},
-        {3, 1, 0, 0xE080, 0x8080, 0x0080, 0x0B64},
-        {2, 0, 0, 0xE080, 0x8040, 0x0040, 0x0D64},
-        {4, 1, 1, 0xE040, 0x8080, 0x0080, 0x0764},
+        {1, KMC_LATCH_COMMAND, KMC_EVENT_IN_RISING, 0xE040, 0x8040, 0x0040, 0x0E64},
+        {3, KMC_LATCH_ACTUAL, KMC_EVENT_IN_FALLING, 0xE080, 0x8080, 0x0080, 0x0B64},
+        {2, KMC_LATCH_COMMAND, KMC_EVENT_IN_FALLING, 0xE080, 0x8040, 0x0040, 0x0D64},
+        {4, KMC_LATCH_ACTUAL, KMC_EVENT_IN_RISING, 0xE040, 0x8080, 0x0080, 0x0764},
         {2, -2, -2, 0xE040, 0x8080, 0x0080, 0x0D64},
         {4, INT_MIN, 7, 0xE040, 0x8080, 0x0080, 0x0764},
     };
@@ -50,8 +50,11 @@ TEST_F(LatchTest, LatchedPositionReadsLowWordFirst) {
 }
 
 TEST_F(LatchTest, LatchStatusIsBitNineOfRr3) {
-    const std::pair<uint16_t, int32_t> cases[] = {
-        {0x0200, 1}, {0xFDFF, 0}, {0xFFFF, 1}, {0x0000, 0}, {0x0100, 0}};
+    const std::pair<uint16_t, int32_t> cases[] = {{0x0200, KMC_LATCH_DONE},
+                                                  {0xFDFF, KMC_LATCH_NONE},
+                                                  {0xFFFF, KMC_LATCH_DONE},
+                                                  {0x0000, KMC_LATCH_NONE},
+                                                  {0x0100, KMC_LATCH_NONE}};
     for (const auto& [rr3, expected] : cases) {
         int32_t status = -7;
         EXPECT_TRUE(runs({WR0 << 0x0865, RR3 >> rr3},

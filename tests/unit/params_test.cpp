@@ -100,7 +100,7 @@ TEST_F(ParamsTest, SoftLimitComposites) {
          2,
          0x0040},
         {"enable, command position",
-         [] { return enable_soft_limit(0, 1, 0); },
+         [] { return enable_soft_limit(0, 1, KMC_COMPARE_COMMAND); },
          {select(1), WR2 << 0x0041, select(1), WR2 << 0x0043, select(1), WR2 << 0x0043},
          3,
          0x0043},

@@ -58,27 +58,28 @@ protected:
 
 TEST_F(TriggerTest, InputTriggeredMovesLoadRangesCountsThenWords) {
     expect_examples({
-        {"set_in_move1(0, 1, 2, 0, -500, 1, 0)",
-         [] { return set_in_move1(0, 1, 2, 0, -500, 1, 0); },
+        {"set_in_move1(0, 1, 2, 0, -500, KMC_EVENT_IN_RISING, KMC_OFF)",
+         [] { return set_in_move1(0, 1, 2, 0, -500, KMC_EVENT_IN_RISING, KMC_OFF); },
          {WR6 << 0x1200, WR7 << 0x007A, WR0 << 0x0200,  //
           WR6 << 0x01F4, WR7 << 0x0000, WR0 << 0x0206,  //
           WR6 << 0x2040, WR7 << 0x0000, WR0 << 0x0164,  //
           WR6 << 0x0000, WR7 << 0x0002, WR0 << 0x0264}},
-        {"set_in_move1(0, 2, 1, 300, 1000, 0, 1): the trigger axis drives first",
-         [] { return set_in_move1(0, 2, 1, 300, 1000, 0, 1); },
+        {"set_in_move1(0, 2, 1, 300, 1000, KMC_EVENT_IN_FALLING, KMC_ON): the trigger axis drives "
+         "first",
+         [] { return set_in_move1(0, 2, 1, 300, 1000, KMC_EVENT_IN_FALLING, KMC_ON); },
          range(2) + range(1) + count(2, 300) + count(1, 1000) + sync_to({2}, 0x00018080) +
              sync_to({1}, PLUS)},
-        {"set_in_move2(0, 3, 1, 4, 0, 100, -200, 0, 0)",
-         [] { return set_in_move2(0, 3, 1, 4, 0, 100, -200, 0, 0); },
+        {"set_in_move2(0, 3, 1, 4, 0, 100, -200, KMC_EVENT_IN_FALLING, KMC_OFF)",
+         [] { return set_in_move2(0, 3, 1, 4, 0, 100, -200, KMC_EVENT_IN_FALLING, KMC_OFF); },
          range(1) + range(4) + count(1, 100) + count(4, 200) + sync_to({3}, 0x00006080) +
              sync_to({1}, PLUS) + sync_to({4}, MINUS)},
-        {"set_in_move3(0, 4, 1, 2, 3, 10, 20, 30, 40, 1, 1)",
-         [] { return set_in_move3(0, 4, 1, 2, 3, 10, 20, 30, 40, 1, 1); },
+        {"set_in_move3(0, 4, 1, 2, 3, 10, 20, 30, 40, KMC_EVENT_IN_RISING, KMC_ON)",
+         [] { return set_in_move3(0, 4, 1, 2, 3, 10, 20, 30, 40, KMC_EVENT_IN_RISING, KMC_ON); },
          range(4) + range(1) + range(2) + range(3) + count(4, 10) + count(1, 20) + count(2, 30) +
              count(3, 40) + sync_to({4}, 0x0001E040) + sync_to({1}, PLUS) + sync_to({2}, PLUS) +
              sync_to({3}, PLUS)},
         {"set_in_move3 in another argument order keeps it",
-         [] { return set_in_move3(0, 2, 4, 1, 3, 0, -1, 0, 2, 0, 0); },
+         [] { return set_in_move3(0, 2, 4, 1, 3, 0, -1, 0, 2, KMC_EVENT_IN_FALLING, KMC_OFF); },
          range(4) + range(1) + range(3) + count(4, 1) + count(1, 0) + count(3, 2) +
              sync_to({2}, 0x0000E080) + sync_to({4}, MINUS) + sync_to({1}, PLUS) +
              sync_to({3}, PLUS)},
@@ -87,16 +88,16 @@ TEST_F(TriggerTest, InputTriggeredMovesLoadRangesCountsThenWords) {
 
 TEST_F(TriggerTest, InputTriggeredStopsNameAllActingAxesInOneWord) {
     expect_examples({
-        {"set_in_stop1(0, 3, 1, 0, 0)",
-         [] { return set_in_stop1(0, 3, 1, 0, 0); },
+        {"set_in_stop1(0, 3, 1, KMC_EVENT_IN_FALLING, KMC_TRIGGER_AXIS_STOPS)",
+         [] { return set_in_stop1(0, 3, 1, KMC_EVENT_IN_FALLING, KMC_TRIGGER_AXIS_STOPS); },
          {WR6 << 0x4080, WR7 << 0x0020, WR0 << 0x0464,  //
           WR6 << 0x0000, WR7 << 0x0020, WR0 << 0x0164}},
-        {"set_in_stop2(0, 1, 2, 4, 1, 1)",
-         [] { return set_in_stop2(0, 1, 2, 4, 1, 1); },
+        {"set_in_stop2(0, 1, 2, 4, KMC_EVENT_IN_RISING, KMC_TRIGGER_AXIS_RUNS)",
+         [] { return set_in_stop2(0, 1, 2, 4, KMC_EVENT_IN_RISING, KMC_TRIGGER_AXIS_RUNS); },
          {WR6 << 0xA040, WR7 << 0x0000, WR0 << 0x0164,  //
           WR6 << 0x0000, WR7 << 0x0020, WR0 << 0x0A64}},
-        {"set_in_stop3(0, 2, 0, 0)",
-         [] { return set_in_stop3(0, 2, 0, 0); },
+        {"set_in_stop3(0, 2, KMC_EVENT_IN_FALLING, KMC_TRIGGER_AXIS_STOPS)",
+         [] { return set_in_stop3(0, 2, KMC_EVENT_IN_FALLING, KMC_TRIGGER_AXIS_STOPS); },
          {WR6 << 0xE080, WR7 << 0x0020, WR0 << 0x0264,  //
           WR6 << 0x0000, WR7 << 0x0020, WR0 << 0x0D64}},
         {"set_in_stop2 with flags -1 and 7", [] { return set_in_stop2(0, 4, 3, 1, -1, 7); },
@@ -106,19 +107,24 @@ TEST_F(TriggerTest, InputTriggeredStopsNameAllActingAxesInOneWord) {
 
 TEST_F(TriggerTest, CompareTriggeredMovesLoadTheCompareValueBetweenRangesAndCounts) {
     expect_examples({
-        {"set_comp_pmove1(0, 1, 2, 1000, -200, 0, 0)",
-         [] { return set_comp_pmove1(0, 1, 2, 1000, -200, 0, 0); },
+        {"set_comp_pmove1(0, 1, 2, 1000, -200, KMC_COMPARE_REG1, KMC_COMPARE_REACHED)",
+         [] { return set_comp_pmove1(0, 1, 2, 1000, -200, KMC_COMPARE_REG1, KMC_COMPARE_REACHED); },
          {WR6 << 0x1200, WR7 << 0x007A, WR0 << 0x0200,  //
           WR6 << 0x03E8, WR7 << 0x0000, WR0 << 0x010B,  //
           WR6 << 0x00C8, WR7 << 0x0000, WR0 << 0x0206,  //
           WR6 << 0x2001, WR7 << 0x0000, WR0 << 0x0164,  //
           WR6 << 0x0000, WR7 << 0x0002, WR0 << 0x0264}},
-        {"set_comp_pmove2(0, 2, 1, 3, -1000, 5, 6, 1, 0)",
-         [] { return set_comp_pmove2(0, 2, 1, 3, -1000, 5, 6, 1, 0); },
+        {"set_comp_pmove2(0, 2, 1, 3, -1000, 5, 6, KMC_COMPARE_REG2, KMC_COMPARE_REACHED)",
+         [] {
+             return set_comp_pmove2(0, 2, 1, 3, -1000, 5, 6, KMC_COMPARE_REG2, KMC_COMPARE_REACHED);
+         },
          range(1) + range(3) + Trace{WR6 << 0xFC18, WR7 << 0xFFFF, WR0 << 0x020C} + count(1, 5) +
              count(3, 6) + sync_to({2}, 0x0000A008) + sync_to({1}, PLUS) + sync_to({3}, PLUS)},
-        {"set_comp_pmove3(0, 3, 4, 2, 1, 0, 7, -8, 0, 0, 1)",
-         [] { return set_comp_pmove3(0, 3, 4, 2, 1, 0, 7, -8, 0, 0, 1); },
+        {"set_comp_pmove3(0, 3, 4, 2, 1, 0, 7, -8, 0, KMC_COMPARE_REG1, KMC_COMPARE_BELOW)",
+         [] {
+             return set_comp_pmove3(0, 3, 4, 2, 1, 0, 7, -8, 0, KMC_COMPARE_REG1,
+                                    KMC_COMPARE_BELOW);
+         },
          range(4) + range(2) + range(1) + compare(3, CMD_COMP1, 0) + count(4, 7) + count(2, 8) +
              count(1, 0) + sync_to({3}, 0x0000E002) + sync_to({4}, PLUS) + sync_to({2}, MINUS) +
              sync_to({1}, PLUS)},
@@ -127,21 +133,37 @@ TEST_F(TriggerTest, CompareTriggeredMovesLoadTheCompareValueBetweenRangesAndCoun
 
 TEST_F(TriggerTest, CompareTriggeredStopsGiveNamedAxesAWordEach) {
     expect_examples({
-        {"set_comp_stop1(0, 2, 4, 5000, 1, 1, 0)",
-         [] { return set_comp_stop1(0, 2, 4, 5000, 1, 1, 0); },
+        {"set_comp_stop1(0, 2, 4, 5000, KMC_COMPARE_REG2, KMC_COMPARE_BELOW, "
+         "KMC_TRIGGER_AXIS_STOPS)",
+         [] {
+             return set_comp_stop1(0, 2, 4, 5000, KMC_COMPARE_REG2, KMC_COMPARE_BELOW,
+                                   KMC_TRIGGER_AXIS_STOPS);
+         },
          {WR6 << 0x1388, WR7 << 0x0000, WR0 << 0x020C,  //
           WR6 << 0x4004, WR7 << 0x0020, WR0 << 0x0264,  //
           WR6 << 0x0000, WR7 << 0x0020, WR0 << 0x0864}},
-        {"set_comp_stop2(0, 1, 3, 2, 5000, 0, 1, 1)",
-         [] { return set_comp_stop2(0, 1, 3, 2, 5000, 0, 1, 1); },
+        {"set_comp_stop2(0, 1, 3, 2, 5000, KMC_COMPARE_REG1, KMC_COMPARE_BELOW, "
+         "KMC_TRIGGER_AXIS_RUNS)",
+         [] {
+             return set_comp_stop2(0, 1, 3, 2, 5000, KMC_COMPARE_REG1, KMC_COMPARE_BELOW,
+                                   KMC_TRIGGER_AXIS_RUNS);
+         },
          compare(1, CMD_COMP1, 5000) + sync_to({1}, 0x00006002) + sync_to({3}, STOP) +
              sync_to({2}, STOP)},
-        {"set_comp_stop2(0, 3, 1, 4, 5000, 0, 0, 0)",
-         [] { return set_comp_stop2(0, 3, 1, 4, 5000, 0, 0, 0); },
+        {"set_comp_stop2(0, 3, 1, 4, 5000, KMC_COMPARE_REG1, KMC_COMPARE_REACHED, "
+         "KMC_TRIGGER_AXIS_STOPS)",
+         [] {
+             return set_comp_stop2(0, 3, 1, 4, 5000, KMC_COMPARE_REG1, KMC_COMPARE_REACHED,
+                                   KMC_TRIGGER_AXIS_STOPS);
+         },
          compare(3, CMD_COMP1, 5000) + sync_to({3}, 0x00206001) + sync_to({1}, STOP) +
              sync_to({4}, STOP)},
-        {"set_comp_stop3(0, 4, -5000, 1, 0, 0)",
-         [] { return set_comp_stop3(0, 4, -5000, 1, 0, 0); },
+        {"set_comp_stop3(0, 4, -5000, KMC_COMPARE_REG2, KMC_COMPARE_REACHED, "
+         "KMC_TRIGGER_AXIS_STOPS)",
+         [] {
+             return set_comp_stop3(0, 4, -5000, KMC_COMPARE_REG2, KMC_COMPARE_REACHED,
+                                   KMC_TRIGGER_AXIS_STOPS);
+         },
          {WR6 << 0xEC78, WR7 << 0xFFFF, WR0 << 0x080C,  //
           WR6 << 0xE008, WR7 << 0x0020, WR0 << 0x0864,  //
           WR6 << 0x0000, WR7 << 0x0020, WR0 << 0x0764}},
@@ -160,12 +182,20 @@ TEST_F(TriggerTest, PassOnBitsFollowTheAxisCycle) {
         for (int32_t a = 1; a <= 4; ++a) {
             if (a == t) continue;
             const uint32_t bit = pass[t - 1][a - 1];
-            EXPECT_TRUE(runs(sync_to({t}, 0x0080 | bit) + sync_to({a}, STOP),
-                             [&] { EXPECT_EQ(set_in_stop1(0, t, a, 0, 1), 0); }))
+            EXPECT_TRUE(
+                runs(sync_to({t}, 0x0080 | bit) + sync_to({a}, STOP),
+                     [&] {
+                         EXPECT_EQ(
+                             set_in_stop1(0, t, a, KMC_EVENT_IN_FALLING, KMC_TRIGGER_AXIS_RUNS), 0);
+                     }))
                 << "input trigger " << t << ", acting " << a;
             EXPECT_TRUE(runs(range(a) + compare(t, CMD_COMP1, 1) + count(a, 1) +
                                  sync_to({t}, 0x0001 | bit) + sync_to({a}, PLUS),
-                             [&] { EXPECT_EQ(set_comp_pmove1(0, t, a, 1, 1, 0, 0), 0); }))
+                             [&] {
+                                 EXPECT_EQ(set_comp_pmove1(0, t, a, 1, 1, KMC_COMPARE_REG1,
+                                                           KMC_COMPARE_REACHED),
+                                           0);
+                             }))
                 << "compare trigger " << t << ", acting " << a;
         }
     }
@@ -176,12 +206,19 @@ TEST_F(TriggerTest, StopsOfTheOtherThreeAxesShareOneCommandWord) {
     const uint16_t others[4] = {0x0E64, 0x0D64, 0x0B64, 0x0764};
     for (int32_t t = 1; t <= 4; ++t) {
         const Step stop_word = WR0 << others[t - 1];
-        EXPECT_TRUE(runs(sync_to({t}, 0x0020E080) + Trace{WR6 << 0, WR7 << 0x0020, stop_word},
-                         [&] { EXPECT_EQ(set_in_stop3(0, t, 0, 0), 0); }))
+        EXPECT_TRUE(
+            runs(sync_to({t}, 0x0020E080) + Trace{WR6 << 0, WR7 << 0x0020, stop_word},
+                 [&] {
+                     EXPECT_EQ(set_in_stop3(0, t, KMC_EVENT_IN_FALLING, KMC_TRIGGER_AXIS_STOPS), 0);
+                 }))
             << "set_in_stop3, trigger " << t;
         EXPECT_TRUE(runs(compare(t, CMD_COMP2, -1) + sync_to({t}, 0x0000E004) +
                              Trace{WR6 << 0, WR7 << 0x0020, stop_word},
-                         [&] { EXPECT_EQ(set_comp_stop3(0, t, -1, 1, 1, 1), 0); }))
+                         [&] {
+                             EXPECT_EQ(set_comp_stop3(0, t, -1, KMC_COMPARE_REG2, KMC_COMPARE_BELOW,
+                                                      KMC_TRIGGER_AXIS_RUNS),
+                                       0);
+                         }))
             << "set_comp_stop3, trigger " << t;
     }
 }
@@ -193,17 +230,22 @@ TEST_F(TriggerTest, CompareRegisterAndEventChooseTheLoadAndTheEventBit) {
         uint16_t event;
     };
     const Case cases[] = {
-        {0, 0, CMD_COMP1, 0x0001},  {0, 1, CMD_COMP1, 0x0002},
-        {0, 9, CMD_COMP1, 0x0002},  {1, 0, CMD_COMP2, 0x0008},
-        {1, 1, CMD_COMP2, 0x0004},  {-2, 0, CMD_COMP2, 0x0008},
-        {-2, 9, CMD_COMP2, 0x0004}, {INT_MIN, INT_MIN, CMD_COMP2, 0x0004},
+        {KMC_COMPARE_REG1, KMC_COMPARE_REACHED, CMD_COMP1, 0x0001},
+        {KMC_COMPARE_REG1, KMC_COMPARE_BELOW, CMD_COMP1, 0x0002},
+        {0, 9, CMD_COMP1, 0x0002},
+        {KMC_COMPARE_REG2, KMC_COMPARE_REACHED, CMD_COMP2, 0x0008},
+        {KMC_COMPARE_REG2, KMC_COMPARE_BELOW, CMD_COMP2, 0x0004},
+        {-2, 0, CMD_COMP2, 0x0008},
+        {-2, 9, CMD_COMP2, 0x0004},
+        {INT_MIN, INT_MIN, CMD_COMP2, 0x0004},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(
             runs(compare(1, c.load, -1000) + sync_to({1}, 0x2000u | c.event) + sync_to({2}, STOP),
                  [&] {
-                     EXPECT_EQ(
-                         set_comp_stop1(0, 1, 2, -1000, c.compare_register, c.compare_event, 1), 0);
+                     EXPECT_EQ(set_comp_stop1(0, 1, 2, -1000, c.compare_register, c.compare_event,
+                                              KMC_TRIGGER_AXIS_RUNS),
+                               0);
                  }))
             << "register " << c.compare_register << ", event " << c.compare_event;
     }
@@ -226,17 +268,23 @@ TEST_F(TriggerTest, CountsAreMagnitudesWithTheirDirection) {
         {-65536, 0x00010000, MINUS},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(
-            runs(range(1) + range(2) + range(3) + count(1, c.magnitude) + count(2, c.magnitude) +
-                     count(3, 7) + sync_to({1}, 0x00006080 | c.direction) +
-                     sync_to({2}, c.direction) + sync_to({3}, PLUS),
-                 [&] { EXPECT_EQ(set_in_move2(0, 1, 2, 3, c.count, c.count, 7, 0, 1), 0); }))
+        EXPECT_TRUE(runs(
+            range(1) + range(2) + range(3) + count(1, c.magnitude) + count(2, c.magnitude) +
+                count(3, 7) + sync_to({1}, 0x00006080 | c.direction) + sync_to({2}, c.direction) +
+                sync_to({3}, PLUS),
+            [&] {
+                EXPECT_EQ(
+                    set_in_move2(0, 1, 2, 3, c.count, c.count, 7, KMC_EVENT_IN_FALLING, KMC_ON), 0);
+            }))
             << "input, count " << c.count;
-        EXPECT_TRUE(
-            runs(range(1) + range(2) + compare(4, CMD_COMP1, INT_MIN) + count(1, c.magnitude) +
-                     count(2, 7) + sync_to({4}, 0x00006001) + sync_to({1}, c.direction) +
-                     sync_to({2}, PLUS),
-                 [&] { EXPECT_EQ(set_comp_pmove2(0, 4, 1, 2, INT_MIN, c.count, 7, 0, 0), 0); }))
+        EXPECT_TRUE(runs(range(1) + range(2) + compare(4, CMD_COMP1, INT_MIN) +
+                             count(1, c.magnitude) + count(2, 7) + sync_to({4}, 0x00006001) +
+                             sync_to({1}, c.direction) + sync_to({2}, PLUS),
+                         [&] {
+                             EXPECT_EQ(set_comp_pmove2(0, 4, 1, 2, INT_MIN, c.count, 7,
+                                                       KMC_COMPARE_REG1, KMC_COMPARE_REACHED),
+                                       0);
+                         }))
             << "compare, count " << c.count;
     }
 }
@@ -246,14 +294,15 @@ TEST_F(TriggerTest, EachDrivingAxisGetsItsOwnRange) {
     for (int32_t i = 0; i < 4; ++i) {
         g_state.cards[0].axis[i].range = 16000 * (i + 1);
     }
-    EXPECT_TRUE(runs(range(3, 48000) + range(4, 64000) + range(1, 16000) + range(2, 32000) +
-                         count(3, 1) + count(4, 2) + count(1, 3) + count(2, 4) +
-                         sync_to({3}, 0x0001E080) + sync_to({4}, PLUS) + sync_to({1}, PLUS) +
-                         sync_to({2}, PLUS),
-                     [] { EXPECT_EQ(set_in_move3(0, 3, 4, 1, 2, 1, 2, 3, 4, 0, -1), 0); }));
-    EXPECT_TRUE(runs(range(2, 32000) + compare(1, CMD_COMP2, 5) + count(2, 9) +
-                         sync_to({1}, 0x00002004) + sync_to({2}, PLUS),
-                     [] { EXPECT_EQ(set_comp_pmove1(0, 1, 2, 5, 9, 1, 1), 0); }));
+    EXPECT_TRUE(runs(
+        range(3, 48000) + range(4, 64000) + range(1, 16000) + range(2, 32000) + count(3, 1) +
+            count(4, 2) + count(1, 3) + count(2, 4) + sync_to({3}, 0x0001E080) +
+            sync_to({4}, PLUS) + sync_to({1}, PLUS) + sync_to({2}, PLUS),
+        [] { EXPECT_EQ(set_in_move3(0, 3, 4, 1, 2, 1, 2, 3, 4, KMC_EVENT_IN_FALLING, -1), 0); }));
+    EXPECT_TRUE(runs(
+        range(2, 32000) + compare(1, CMD_COMP2, 5) + count(2, 9) + sync_to({1}, 0x00002004) +
+            sync_to({2}, PLUS),
+        [] { EXPECT_EQ(set_comp_pmove1(0, 1, 2, 5, 9, KMC_COMPARE_REG2, KMC_COMPARE_BELOW), 0); }));
 }
 
 // How many registers each of the twelve writes, with and without a driving

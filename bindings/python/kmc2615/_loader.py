@@ -18,9 +18,9 @@ from ._raw import RawLibrary
 ENVIRONMENT_VARIABLE = "KMC2615_LIBRARY"
 
 if sys.platform == "win32":
-    # The simulator's DLL and the card's have the same name; the system's
-    # search order (the application's folder, System32, folders added with
-    # os.add_dll_directory) picks one. The working directory is not searched.
+    # The simulator's DLL and the card's have the same name; Python's DLL
+    # search (the folder of python.exe, System32, folders added with
+    # os.add_dll_directory) finds one. The working directory is not searched.
     PLATFORM_NAMES = ("KMC2615.dll",)
 else:
     PLATFORM_NAMES = ("libkmc2615sim.so.1", "libkmc2615.so.1")

@@ -178,7 +178,8 @@ def _checked(fn: Function, cfunc):
         [inspect.Parameter(n, inspect.Parameter.POSITIONAL_ONLY) for n in names]
     )
     call.__doc__ = fn.declaration
-    call.cfunc = cfunc
+    call.cfunc = cfunc  # the ctypes function itself, unchecked
+    call.argtypes, call.restype = cfunc.argtypes, cfunc.restype
     call.function = fn
     return call
 

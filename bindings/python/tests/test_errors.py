@@ -68,6 +68,8 @@ def test_a_bad_argument_raises_before_the_library_is_called(lib, sim, name, args
 
 def test_the_raw_layer_checks_what_the_library_writes_through(lib, sim):
     raw = lib.raw
+    assert raw.set_symmetry_speed.argtypes[4] is ctypes.c_double
+    assert raw.GetPortVal.restype is ctypes.c_uint8
     pos, two = ctypes.c_int32(-1), (ctypes.c_int32 * 2)()
     for out in (pos, ctypes.byref(pos), two, ctypes.pointer(pos)):
         assert raw.get_command_pos(0, 1, out) == 0

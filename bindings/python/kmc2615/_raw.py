@@ -120,6 +120,8 @@ def _converter(fn: Function, p: Param):
     if t is ctypes.c_double:
 
         def convert_double(value):
+            if isinstance(value, ctypes._SimpleCData):  # c_double(0.1), as ctypes takes it
+                value = value.value
             if not isinstance(value, numbers.Real):
                 raise TypeError(f"{where} must be a number, not {type(value).__name__}")
             try:
@@ -131,6 +133,8 @@ def _converter(fn: Function, p: Param):
     lo, hi = _integer_range(t)
 
     def convert_integer(value):
+        if isinstance(value, ctypes._SimpleCData):  # c_int32(5), as ctypes takes it
+            value = value.value
         try:
             v = operator.index(value)
         except TypeError:

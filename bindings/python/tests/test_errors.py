@@ -74,6 +74,9 @@ def test_the_raw_layer_checks_what_the_library_writes_through(lib, sim):
     for out in (pos, ctypes.byref(pos), two, ctypes.pointer(pos)):
         assert raw.get_command_pos(0, 1, out) == 0
     assert pos.value == 0
+    assert raw.set_speed(0, 1, ctypes.c_int32(100)) == 0 and raw.kmcsim_advance(ctypes.c_double(0.5)) == 0
+    with pytest.raises(OverflowError):
+        raw.GetPortVal(ctypes.c_int32(-1), ctypes.c_uint32(), 2)
     for bad in (None, 0x1000, ctypes.c_int64(), ctypes.POINTER(ctypes.c_int32)(), (ctypes.c_int32 * 0)()):
         with pytest.raises((TypeError, ValueError)):
             raw.get_command_pos(0, 1, bad)

@@ -2,7 +2,7 @@
 """Moves axis 1 of card 0 out and back, runs a two-axis line, and reports.
 
     python3 examples/move_axis.py                      # the library found by the package
-    python3 examples/move_axis.py --library build/native/libkmc2615sim.so.1 --rate 20
+    python3 examples/move_axis.py --library build/native/libkmc2615sim.so --rate 20
 
 On the simulated card --rate makes virtual time run that many times as fast
 as the machine's clock. On a real card the axes move: clear their paths.

@@ -209,8 +209,8 @@ def load(path: str | os.PathLike | None = None) -> Library:
     """Loads a library and makes it the one the flat functions use.
 
     Without a path: the KMC2615_LIBRARY environment variable, else the
-    library installed beside this package, else libkmc2615sim.so.1, then
-    libkmc2615.so.1 (KMC2615.dll on Windows). LibraryNotFoundError lists
+    library installed beside this package, else the simulator's library,
+    then the card's (PLATFORM_NAMES of _loader). LibraryNotFoundError lists
     every place tried.
     """
     global _default

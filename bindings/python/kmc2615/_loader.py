@@ -14,6 +14,7 @@ import os
 import sys
 
 from ._raw import RawLibrary
+from .constants import VERSION_MAJOR
 
 ENVIRONMENT_VARIABLE = "KMC2615_LIBRARY"
 
@@ -23,7 +24,11 @@ if sys.platform == "win32":
     # os.add_dll_directory) finds one. The working directory is not searched.
     PLATFORM_NAMES = ("KMC2615.dll",)
 else:
-    PLATFORM_NAMES = ("libkmc2615sim.so.1", "libkmc2615.so.1")
+    # The soname major is the library's major version; builds before the
+    # libraries carried it had 1.
+    PLATFORM_NAMES = tuple(
+        f"lib{name}.so.{major}" for name in ("kmc2615sim", "kmc2615") for major in (VERSION_MAJOR, 1)
+    )
 
 
 class LibraryNotFoundError(OSError):
@@ -39,14 +44,15 @@ class LibraryNotFoundError(OSError):
         )
 
 
-def _installed_dir() -> str | None:
-    """The library folder recorded when cmake --install put this package there."""
+def _installed() -> list[str]:
+    """The library files recorded when cmake --install put this package there."""
     try:
         from . import _installed  # written by the install step only
     except ImportError:
-        return None
+        return []
     here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.normpath(os.path.join(here, _installed.LIBRARY_DIR))
+    folder = os.path.normpath(os.path.join(here, _installed.LIBRARY_DIR))
+    return [os.path.join(folder, name) for name in _installed.LIBRARY_NAMES]
 
 
 def candidates(path: str | os.PathLike | None = None) -> list[tuple[str, str]]:
@@ -56,10 +62,7 @@ def candidates(path: str | os.PathLike | None = None) -> list[tuple[str, str]]:
     named = os.environ.get(ENVIRONMENT_VARIABLE)
     if named:
         return [(ENVIRONMENT_VARIABLE, named)]
-    places = []
-    installed = _installed_dir()
-    if installed is not None:
-        places += [("installed beside the package", os.path.join(installed, n)) for n in PLATFORM_NAMES]
+    places = [("installed beside the package", file) for file in _installed()]
     places += [("the system's library search", n) for n in PLATFORM_NAMES]
     return places
 

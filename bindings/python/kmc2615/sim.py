@@ -159,7 +159,7 @@ class Simulator:
         if not self.library.simulator:
             raise RuntimeError(
                 f"{self.library.path} is not a simulator build (it has no kmcsim_* functions); "
-                "load libkmc2615sim.so.1 or the simulator's KMC2615.dll"
+                "load libkmc2615sim.so or the simulator's KMC2615.dll"
             )
 
     # ---- the bus and the clock

@@ -120,7 +120,9 @@ def test_a_missing_library_names_every_place_tried(monkeypatch, tmp_path):
 
 
 def test_the_platform_names_put_the_simulator_first():
-    assert _loader.PLATFORM_NAMES == ("libkmc2615sim.so.1", "libkmc2615.so.1")
+    assert _loader.PLATFORM_NAMES == (
+        "libkmc2615sim.so.10", "libkmc2615sim.so.1", "libkmc2615.so.10", "libkmc2615.so.1"
+    )
 
 
 def test_another_library_is_not_taken_for_the_card(lib):

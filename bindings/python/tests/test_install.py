@@ -49,7 +49,7 @@ def test_cmake_install_puts_the_package_where_it_finds_the_library(tmp_path):
     site = pathlib.Path(installed).parents[1]
     out = _run(sys.executable, "-c", PROBE, env=_clean_env(PYTHONPATH=str(site)), cwd=tmp_path)
     path, cards = out.split()
-    assert pathlib.Path(path).parent.parent == prefix and path.endswith("libkmc2615sim.so.1")
+    assert pathlib.Path(path).parent.parent == prefix and "libkmc2615sim.so." in path
     assert cards == "1"
 
 

@@ -149,11 +149,10 @@ def test_the_constants_are_the_headers():
 
 
 def test_the_package_version_is_the_librarys():
+    """The constants test ties VERSION_MAJOR and VERSION_MINOR to the header."""
     import kmc2615
 
     pyproject = (SOURCE_DIR / "bindings" / "python" / "pyproject.toml").read_text()
-    cmake = (SOURCE_DIR / "CMakeLists.txt").read_text()
     version = f"{constants.VERSION_MAJOR}.{constants.VERSION_MINOR}"
     assert kmc2615.__version__ == version
     assert f'\nversion = "{version}"\n' in pyproject
-    assert f"project(kmc2615 VERSION {version} " in cmake

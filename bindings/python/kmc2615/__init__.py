@@ -21,7 +21,7 @@ from ._loader import ENVIRONMENT_VARIABLE, LibraryNotFoundError
 from ._table import LIBRARY_FUNCTIONS
 from .constants import *  # noqa: F403
 
-__version__ = "10.10"
+__version__ = f"{constants.VERSION_MAJOR}.{constants.VERSION_MINOR}"
 
 for _fn in LIBRARY_FUNCTIONS:
     globals()[_fn.name] = flat(_fn.name)

@@ -153,12 +153,17 @@ def _method(fn: Function):
     )
     flags = _OUTPUT_TYPES.get(fn.name)
 
+    names = [p.name for p in inputs]
+
     def method(self, *args, **kwargs):
-        try:
-            arguments = signature.bind(self, *args, **kwargs).arguments
-        except TypeError as e:
-            raise TypeError(f"{fn.name}(): {e}") from None
-        del arguments["self"]
+        if not kwargs and len(args) == len(names):
+            arguments = dict(zip(names, args))
+        else:
+            try:
+                arguments = signature.bind(self, *args, **kwargs).arguments
+            except TypeError as e:
+                raise TypeError(f"{fn.name}(): {e}") from None
+            del arguments["self"]
         if fn.name == "write_bit":
             # 0 or 1 is what is stored, so that get_out's -1 always means a refusal.
             arguments["value"] = 1 if _integer(fn.name, "value", arguments["value"]) else 0

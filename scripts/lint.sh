@@ -9,6 +9,9 @@ cd "$root"
 mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'sim/*.cpp' 'sim/*.h' 'include/*.h' \
   'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp')
 clang-format --dry-run --Werror "${files[@]}"
+# The Python package and scripts: unused imports, undefined names.
+mapfile -t python < <(git ls-files 'bindings/python/*.py' 'examples/*.py')
+/usr/bin/python3 -m pyflakes "${python[@]}"
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'sim/*.cpp' 'tools/*.cpp' | grep -v -e win32 -e windows -e /tests/)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -19,13 +19,12 @@ from . import constants
 from ._api import Axis, Card, KmcError, Library, card, cards, flat, library, load
 from ._loader import ENVIRONMENT_VARIABLE, LibraryNotFoundError
 from ._table import LIBRARY_FUNCTIONS
-from .constants import *  # noqa: F403
 
 __version__ = f"{constants.VERSION_MAJOR}.{constants.VERSION_MINOR}"
 
-for _fn in LIBRARY_FUNCTIONS:
-    globals()[_fn.name] = flat(_fn.name)
-del _fn
+# The constants and the library's functions, by name.
+globals().update({name: getattr(constants, name) for name in constants.__all__})
+globals().update({fn.name: flat(fn.name) for fn in LIBRARY_FUNCTIONS})
 
 __all__ = [
     "Axis",

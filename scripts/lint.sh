@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks formatting (clang-format) and runs clang-tidy on the library and the
-# simulator sources, against the compile commands of a native build.
+# simulator sources, against the compile commands of a native build, and
+# pyflakes on the Python code.
 # Usage: scripts/lint.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -10,6 +10,7 @@ the library refuses raises KmcError instead of returning it.
 
 from __future__ import annotations
 
+import ctypes
 import functools
 import inspect
 import operator
@@ -144,16 +145,17 @@ class Library:
 
 
 def _method(fn: Function):
-    buffer = BUFFER_LENGTHS.get(fn.name)
+    buffer = BUFFER_LENGTHS.get(fn.name)  # (buffer, its length): the method makes the buffer
     outputs = [p for p in fn.outputs if buffer is None or p.name != buffer[0]]
     inputs = [p for p in fn.params if not p.is_pointer]
+    names = [p.name for p in inputs]
     signature = inspect.Signature(
         [inspect.Parameter("self", inspect.Parameter.POSITIONAL_OR_KEYWORD)]
-        + [inspect.Parameter(p.name, inspect.Parameter.POSITIONAL_OR_KEYWORD) for p in inputs]
+        + [inspect.Parameter(n, inspect.Parameter.POSITIONAL_OR_KEYWORD) for n in names]
     )
     flags = _OUTPUT_TYPES.get(fn.name)
-
-    names = [p.name for p in inputs]
+    if buffer is not None:
+        element = pointee(next(p for p in fn.params if p.name == buffer[0]))
 
     def method(self, *args, **kwargs):
         if not kwargs and len(args) == len(names):
@@ -164,31 +166,33 @@ def _method(fn: Function):
             except TypeError as e:
                 raise TypeError(f"{fn.name}(): {e}") from None
             del arguments["self"]
+        values = dict(arguments)
         if fn.name == "write_bit":
             # 0 or 1 is what is stored, so that get_out's -1 always means a refusal.
-            arguments["value"] = 1 if _integer(fn.name, "value", arguments["value"]) else 0
-        made = {p.name: pointee(p)() for p in outputs}
+            values["value"] = 1 if _integer(fn.name, "value", values["value"]) else 0
+        for p in outputs:
+            values[p.name] = pointee(p)()
         if buffer is not None:
-            length = _integer(fn.name, buffer[1], arguments[buffer[1]])
+            length = _integer(fn.name, buffer[1], values[buffer[1]])
             if not 1 <= length <= INT32_MAX:
                 raise ValueError(f"{fn.name}(): {buffer[1]} must be in 1..{INT32_MAX}, not {length}")
-            made[buffer[0]] = (pointee(fn.params[[p.name for p in fn.params].index(buffer[0])]) * length)()
-        call = [made[p.name] if p.name in made else arguments[p.name] for p in fn.params]
-        result = getattr(self.raw, fn.name)(*call)
+            values[buffer[0]] = (element * length)()
+        result = getattr(self.raw, fn.name)(*(values[p.name] for p in fn.params))
         if _refused(fn.name, result):
             raise KmcError(fn.name, arguments, result, self._reason(fn, arguments, result))
         if fn.name == "kmc2615_initial":
             self.card_count = result
         if buffer is not None:
-            return list(made[buffer[0]][:result])
+            return list(values[buffer[0]][:result])
         if fn.name in _RESULT_IS_VALUE:
             return result
-        values = [getattr(made[p.name], "value", made[p.name]) for p in outputs]
+        delivered = [values[p.name] for p in outputs]
+        delivered = [d if isinstance(d, ctypes.Structure) else d.value for d in delivered]
         if flags is not None:
-            values = [flags(v) for v in values]
-        if not values:
+            delivered = [flags(v) for v in delivered]
+        if not delivered:
             return None
-        return values[0] if len(values) == 1 else tuple(values)
+        return delivered[0] if len(delivered) == 1 else tuple(delivered)
 
     method.__name__ = method.__qualname__ = fn.name
     method.__signature__ = signature

@@ -22,6 +22,8 @@ from kmc2615._raw import kmcsim_access
          "(result 1): an invalid argument: an argument the function rejects"),
         (lambda: kmc2615.read_bit(0, 35), "read_bit(card=0, bit=35) was refused (result -1): "
          "an invalid card or bit number: bit 35 is outside 0..34"),
+        (lambda: kmc2615.write_bit(0, 40, 7), "write_bit(card=0, bit=40, value=7) was refused (result -1): "
+         "an invalid card or bit number: bit 40 is outside 0..31"),
         (lambda: kmc2615.sim.set_input(0, 1, 99, 0), "kmcsim_set_input(card=0, axis=1, input=99, level=0) "
          "was refused (result -1): a bad argument for the simulator"),
         (lambda: kmc2615.sim.set_input(0, 1, 0, 0, at=-1.0), "kmcsim_set_input_at("),

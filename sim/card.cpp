@@ -125,9 +125,8 @@ void Card::reset() {
     wr4_ = wr5_ = wr6_ = wr7_ = 0;
     rr6_ = rr7_ = 0;
     inp_dec_ = false;
-    path_ = PathRun{};
-    path_on_ = false;
-    path_stop_t_ = INF;
+    path_ = PathControl{};  // the path with its stop plan and stepping mode
+    path_.stop_t = INF;
     sync_.reset();
     find_next();
 }
@@ -182,7 +181,7 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
             if (offset == WR1.offset) {
                 u.wr1 = value;
             } else if (offset == WR2.offset) {
-                u.motion.set_actual_reversed(t, bit(value, WR2_COUNT_REVERSE));
+                set_actual_reversed(u, t, bit(value, WR2_COUNT_REVERSE));
                 u.wr2 = value;
             } else {
                 u.wr3 = value;
@@ -198,8 +197,8 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
     case WR5.offset:
         wr5_ = value;
         // Clearing the interpolation mode ends a stepped path.
-        changed = value == WR5_OFF && path_on_ && path_.stepped();
-        if (changed) path_.sudden_stop(t);
+        changed = value == WR5_OFF && path_.on && path_.run.stepped();
+        if (changed) path_.run.sudden_stop(t);
         break;
     case WR6.offset:
         wr6_ = value;
@@ -233,8 +232,8 @@ uint16_t Card::rr0() const {
         if (u.active) r |= static_cast<uint16_t>(1u << (RR0_DRIVE_SHIFT + u.index));
         if (u.home_error) r |= static_cast<uint16_t>(1u << (RR0_HOME_SHIFT + u.index));
     }
-    if (path_on_) r |= RR0_INP_BUSY;
-    if (path_on_ && path_.stepped()) r |= RR0_INP_STEP_WAIT;
+    if (path_.on) r |= RR0_INP_BUSY;
+    if (path_.on && path_.run.stepped()) r |= RR0_INP_STEP_WAIT;
     return r;
 }
 
@@ -362,7 +361,7 @@ bool Card::command(uint16_t word, double t) {
         start_path(code, t);
         return true;
     case CMD_STEP:
-        if (path_on_ && path_.stepped() && !path_by_signal_) path_step(t);
+        if (path_.on && path_.run.stepped() && !path_.by_signal) path_step(t);
         return true;
     default:
         break;
@@ -405,11 +404,7 @@ void Card::command_axis(Unit& u, uint8_t code, double t) {
     case CMD_COMMAND_POS:
     case CMD_ACTUAL_POS: {
         const Counter c = code == CMD_COMMAND_POS ? Counter::command : Counter::actual;
-        if (u.in_path) {
-            path_.load(path_.index_of(u.index), c, t, static_cast<int32_t>(data()));
-        } else {
-            u.motion.load(c, t, static_cast<int32_t>(data()));
-        }
+        load(u, c, t, static_cast<int32_t>(data()));
         update(u, t);
         check_compare(u, t);
         break;
@@ -667,8 +662,10 @@ void Card::drive_ended(Unit& u, double t) {
     u.causes |= causes;
     if (u.homing.active()) {
         // A step is done when it found its input, or as a fixed drive
-        // when it output its count; anything else ends the sequence.
-        const bool done = u.home_found || (u.homing.step().fixed && u.causes == 0 && !u.sudden);
+        // when it output its count, with no stop on the way (a stop
+        // command that arrives while it comes down on its input among
+        // them); anything else ends the sequence.
+        const bool done = u.causes == 0 && (u.home_found || (u.homing.step().fixed && !u.sudden));
         const bool limit = (u.causes & (RR1_END_LMT_PLUS | RR1_END_LMT_MINUS)) != 0;
         if (!done) {
             home_finish(u, limit, !limit, t);
@@ -731,11 +728,7 @@ void Card::set_actual_pos(int axis, int32_t value, Time now) {
     advance(t);
     now_ = t;
     Unit& u = units_[axis - 1];
-    if (u.in_path) {
-        path_.load(path_.index_of(u.index), Counter::actual, t, value);
-    } else {
-        u.motion.load(Counter::actual, t, value);
-    }
+    load(u, Counter::actual, t, value);
     update(u, t);
     check_compare(u, t);
     find_next();
@@ -751,7 +744,7 @@ kmcsim_axis Card::axis_state(int axis, Time now) {
     r.command_pos = position(u, Counter::command, t);
     r.actual_pos = position(u, Counter::actual, t);
     if (u.in_path) {
-        r.speed = path_.axis_speed(path_.index_of(u.index), t);
+        r.speed = path_.run.axis_speed(path_.run.index_of(u.index), t);
     } else {
         r.speed = u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
     }
@@ -837,19 +830,19 @@ void Card::advance(double t) {
             u.cmp_t[reg] = INF;
             u.cmp[reg] = !u.cmp[reg];
             u.cmp_held[reg] = true;
-            u.cmp_since[reg] = u.in_path ? path_.start_time() : u.motion.start_time();
+            u.cmp_since[reg] = u.in_path ? path_.run.start_time() : u.motion.start_time();
             fire(u, compare_event(reg + 1, u.cmp[reg]), te, true, u.cmp_n[reg]);
             break;
         }
         case Event::path_stop:
-            path_stop_t_ = INF;
-            units_[path_stop_axis_].causes |= path_stop_cause_;
-            if (path_stop_kind_ == PathStop::at_step) {
-                path_.stop_at_step(path_stop_step_);
-            } else if (path_stop_kind_ == PathStop::before_step) {
-                path_.stop_before_step(path_stop_step_);
+            path_.stop_t = INF;
+            units_[path_.stop_axis].causes |= path_.stop_cause;
+            if (path_.stop_kind == PathStop::at_step) {
+                path_.run.stop_at_step(path_.stop_step);
+            } else if (path_.stop_kind == PathStop::before_step) {
+                path_.run.stop_before_step(path_.stop_step);
             } else {
-                stop_path(units_[path_stop_axis_], 0, false, te);
+                stop_path(units_[path_.stop_axis], 0, false, te);
             }
             break;
         case Event::path_end:
@@ -895,9 +888,9 @@ void Card::find_next() {
     }
     // Interpolation and comparators: planned afresh from the state now.
     plan_path(now_);
-    if (path_on_) {
-        consider(path_stop_t_, Event::path_stop, path_stop_axis_, 0);
-        consider(path_.end_time(), Event::path_end, 0, 0);
+    if (path_.on) {
+        consider(path_.stop_t, Event::path_stop, path_.stop_axis, 0);
+        consider(path_.run.end_time(), Event::path_end, 0, 0);
     }
     for (Unit& u : units_) {
         plan_compare(u, now_);
@@ -911,17 +904,33 @@ void Card::find_next() {
 // ---------------------------------------------------------------------------
 
 int32_t Card::position(const Unit& u, Counter c, double t) const {
-    if (u.in_path) return path_.position(path_.index_of(u.index), c, t);
+    if (u.in_path) return path_.run.position(path_.run.index_of(u.index), c, t);
     return u.motion.position(c, t);
 }
 
+void Card::load(Unit& u, Counter c, double t, int32_t value) {
+    if (u.in_path) {
+        path_.run.load(path_.run.index_of(u.index), c, t, value);
+    } else {
+        u.motion.load(c, t, value);
+    }
+}
+
+// The direction of the actual count holds for the axis's own drives and,
+// while it belongs to a path, for the path's steps; the path hands its
+// counters back to the axis when it ends.
+void Card::set_actual_reversed(Unit& u, double t, bool reversed) {
+    if (u.in_path) path_.run.set_actual_reversed(path_.run.index_of(u.index), t, reversed);
+    u.motion.set_actual_reversed(t, reversed);
+}
+
 bool Card::moving(const Unit& u, double t) const {
-    if (u.in_path) return path_.running(t) && !path_.stepped();
+    if (u.in_path) return path_.run.running(t) && !path_.run.stepped();
     return u.motion.pulsing(t);
 }
 
 Kinematics Card::kinematics(const Unit& u, double t) const {
-    return u.in_path ? path_.at(t) : u.motion.at(t);
+    return u.in_path ? path_.run.at(t) : u.motion.at(t);
 }
 
 // The counter of an axis's own drive on its pulse k, from its value at t:
@@ -937,7 +946,7 @@ int32_t Card::position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) 
 }
 
 int Card::path_lead() const {
-    const PathGroup& g = path_.group();
+    const PathGroup& g = path_.run.group();
     int lead = g.axis[0];
     for (int i = 1; i < g.axes; ++i) lead = std::min(lead, g.axis[i]);
     return lead;
@@ -951,7 +960,7 @@ int Card::path_lead() const {
 // WR5's fields, the end points in their pulse registers (and for an arc the
 // centre in those of its two axes), the profile of the lowest-numbered axis.
 void Card::start_path(uint8_t code, double t) {
-    if (path_on_) return;  // one interpolation at a time
+    if (path_.on) return;  // one interpolation at a time
     const int n = code == CMD_LINE3 ? 3 : 2;
     PathGroup g;
     g.axes = n;
@@ -993,7 +1002,7 @@ void Card::start_path(uint8_t code, double t) {
     r.jerk *= f;
 
     const bool stepped = bit(wr5_, WR5_STEP_BY_COMMAND) || bit(wr5_, WR5_STEP_BY_SIGNAL);
-    path_by_signal_ = !bit(wr5_, WR5_STEP_BY_COMMAND);
+    path_.by_signal = !bit(wr5_, WR5_STEP_BY_COMMAND);
     Drive d;
     if (!stepped) {
         const uint64_t total = p.cost(p.steps(), w);
@@ -1015,9 +1024,9 @@ void Card::start_path(uint8_t code, double t) {
         act[i] = u.motion.actual_pos(t);
         rev[i] = u.motion.actual_reversed();
     }
-    path_.start(t, p, g, w, d, stepped, cmd, act, rev);
-    path_on_ = true;
-    path_stopping_ = false;
+    path_.run.start(t, p, g, w, d, stepped, cmd, act, rev);
+    path_.on = true;
+    path_.stopping = false;
     for (int i = 0; i < n; ++i) {
         Unit& u = units_[g.axis[i]];
         u.causes = 0;
@@ -1034,12 +1043,12 @@ void Card::start_path(uint8_t code, double t) {
 // A stop of any axis of the group stops the whole path.
 void Card::stop_path(Unit& u, uint16_t cause, bool sudden, double t) {
     u.causes |= cause;
-    if (!path_.running(t)) return;
+    if (!path_.run.running(t)) return;
     if (sudden) {
-        path_.sudden_stop(t);
-    } else if (!path_stopping_) {
-        path_.dec_stop(t);
-        path_stopping_ = true;
+        path_.run.sudden_stop(t);
+    } else if (!path_.stopping) {
+        path_.run.dec_stop(t);
+        path_.stopping = true;
     }
 }
 
@@ -1054,9 +1063,9 @@ void Card::update_path(Unit& u, double t) {
 // The path's next stop on a limit: the step that reaches a soft limit, or
 // the next step into an active limit or beyond a soft limit.
 void Card::plan_path(double t) {
-    path_stop_t_ = INF;
-    if (!path_on_ || path_.stepped() || !path_.running(t)) return;
-    const PathGroup& g = path_.group();
+    path_.stop_t = INF;
+    if (!path_.on || path_.run.stepped() || !path_.run.running(t)) return;
+    const PathGroup& g = path_.run.group();
     bool any = false;  // nothing to plan without a soft limit or an active limit
     for (int i = 0; i < g.axes; ++i) {
         const Unit& u = units_[g.axis[i]];
@@ -1065,48 +1074,48 @@ void Card::plan_path(double t) {
               u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL);
     }
     if (!any) return;
-    const uint64_t from = path_.steps(t);
+    const uint64_t from = path_.run.steps(t);
     auto consider = [&](double at, PathStop kind, uint64_t step, uint16_t cause, int axis) {
-        if (at < path_stop_t_) {
-            path_stop_t_ = at;
-            path_stop_kind_ = kind;
-            path_stop_step_ = step;
-            path_stop_cause_ = cause;
-            path_stop_axis_ = axis;
+        if (at < path_.stop_t) {
+            path_.stop_t = at;
+            path_.stop_kind = kind;
+            path_.stop_step = step;
+            path_.stop_cause = cause;
+            path_.stop_axis = axis;
         }
     };
     for (int i = 0; i < g.axes; ++i) {
         const Unit& u = units_[g.axis[i]];
         const Counter c = compared(u);
-        const int32_t pos = path_.position(i, c, t);
+        const int32_t pos = path_.run.position(i, c, t);
         uint64_t j = 0;
         if (bit(u.wr2, WR2_SLMT_PLUS)) {
             if (pos >= u.comp1) {
-                const double at = path_.time_of_move(i, +1, from, &j);
+                const double at = path_.run.time_of_move(i, +1, from, &j);
                 consider(at, PathStop::before_step, j, 0, u.index);
             } else {
-                const double at = path_.time_until(i, c, u.comp1, true, from, &j);
+                const double at = path_.run.time_until(i, c, u.comp1, true, from, &j);
                 consider(at, PathStop::at_step, j, 0, u.index);
             }
         }
         if (bit(u.wr2, WR2_SLMT_MINUS)) {
             if (pos <= u.comp2) {
-                const double at = path_.time_of_move(i, -1, from, &j);
+                const double at = path_.run.time_of_move(i, -1, from, &j);
                 consider(at, PathStop::before_step, j, 0, u.index);
             } else {  // position <= COMP2 is position >= COMP2 + 1 turning false
-                const double at = path_.time_until(i, c, u.comp2 + 1, false, from, &j);
+                const double at = path_.run.time_until(i, c, u.comp2 + 1, false, from, &j);
                 consider(at, PathStop::at_step, j, 0, u.index);
             }
         }
-        if (path_stopping_) continue;  // already on its way down
+        if (path_.stopping) continue;  // already on its way down
         const PathStop limit =
             bit(u.wr2, WR2_LMT_DEC_STOP) ? PathStop::decelerate : PathStop::before_step;
         if (u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
-            const double at = path_.time_of_move(i, +1, from, &j);
+            const double at = path_.run.time_of_move(i, +1, from, &j);
             consider(at, limit, j, RR1_END_LMT_PLUS, u.index);
         }
         if (u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
-            const double at = path_.time_of_move(i, -1, from, &j);
+            const double at = path_.run.time_of_move(i, -1, from, &j);
             consider(at, limit, j, RR1_END_LMT_MINUS, u.index);
         }
     }
@@ -1115,40 +1124,40 @@ void Card::plan_path(double t) {
 // One step of a stepped path, now; a step into an active limit or beyond a
 // soft limit is not taken, and ends the path.
 void Card::path_step(double t) {
-    if (!path_.running(t)) return;
-    const uint64_t j = path_.steps(t) + 1;
-    if (j > path_.total_steps()) return;
-    const PathGroup& g = path_.group();
+    if (!path_.run.running(t)) return;
+    const uint64_t j = path_.run.steps(t) + 1;
+    if (j > path_.run.total_steps()) return;
+    const PathGroup& g = path_.run.group();
     for (int i = 0; i < g.axes; ++i) {
         Unit& u = units_[g.axis[i]];
-        const int d = path_.step_dir(i, j);
+        const int d = path_.run.step_dir(i, j);
         if (d == 0) continue;
         bool sudden = false;
         const uint16_t limits =
             conditions(u, d, &sudden) & static_cast<uint16_t>(RR1_END_LMT_PLUS | RR1_END_LMT_MINUS);
-        const int32_t pos = path_.position(i, compared(u), t);
+        const int32_t pos = path_.run.position(i, compared(u), t);
         const bool soft = d > 0 ? bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1
                                 : bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2;
         if (limits != 0 || soft) {
             u.causes |= limits;
-            path_.sudden_stop(t);
+            path_.run.sudden_stop(t);
             return;
         }
     }
-    path_.step_now(t);
+    path_.run.step_now(t);
     for (int i = 0; i < g.axes; ++i) check_compare(units_[g.axis[i]], t);
 }
 
 // The path is over: its axes keep their counters and are idle.
 void Card::path_ended(double t) {
-    const PathGroup& g = path_.group();
+    const PathGroup& g = path_.run.group();
     int32_t cmd[PATH_MAX_AXES] = {}, act[PATH_MAX_AXES] = {};
     for (int i = 0; i < g.axes; ++i) {
-        cmd[i] = path_.position(i, Counter::command, t);
-        act[i] = path_.position(i, Counter::actual, t);
+        cmd[i] = path_.run.position(i, Counter::command, t);
+        act[i] = path_.run.position(i, Counter::actual, t);
     }
-    path_on_ = false;
-    path_stop_t_ = INF;
+    path_.on = false;
+    path_.stop_t = INF;
     for (int i = 0; i < g.axes; ++i) {
         Unit& u = units_[g.axis[i]];
         u.in_path = false;
@@ -1163,7 +1172,7 @@ void Card::step_signal(Time now) {
     const double t = time_to_seconds(now);
     advance(t);
     now_ = t;
-    if (path_on_ && path_.stepped() && path_by_signal_) path_step(t);
+    if (path_.on && path_.run.stepped() && path_.by_signal) path_step(t);
     find_next();
     advance(t);
 }
@@ -1188,12 +1197,12 @@ void Card::plan_compare(Unit& u, double t) {
         }
         const bool want = !u.cmp[reg];
         if (u.in_path) {
-            if (!path_.running(t) || path_.stepped()) continue;
-            uint64_t from = path_.steps(t);
-            if (u.cmp_held[reg] && u.cmp_since[reg] == path_.start_time())
+            if (!path_.run.running(t) || path_.run.stepped()) continue;
+            uint64_t from = path_.run.steps(t);
+            if (u.cmp_held[reg] && u.cmp_since[reg] == path_.run.start_time())
                 from = std::max(from, u.cmp_n[reg]);
-            u.cmp_t[reg] =
-                path_.time_until(path_.index_of(u.index), c, value[reg], want, from, &u.cmp_n[reg]);
+            u.cmp_t[reg] = path_.run.time_until(path_.run.index_of(u.index), c, value[reg], want,
+                                                from, &u.cmp_n[reg]);
         } else if (u.motion.pulsing(t)) {
             uint64_t k = u.motion.pulses(t);
             if (u.cmp_held[reg] && u.cmp_since[reg] == u.motion.start_time())
@@ -1235,9 +1244,9 @@ void Card::fire(Unit& src, uint32_t events, double t, bool exact, uint64_t at) {
     if (exact) {  // the source's counters on the pulse or step of its event
         const int i = src.index;
         if (src.in_path) {
-            const int gi = path_.index_of(i);
-            cmd[i] = path_.position_at_step(gi, Counter::command, at);
-            act[i] = path_.position_at_step(gi, Counter::actual, at);
+            const int gi = path_.run.index_of(i);
+            cmd[i] = path_.run.position_at_step(gi, Counter::command, at);
+            act[i] = path_.run.position_at_step(gi, Counter::actual, at);
         } else {
             cmd[i] = position_at_pulse(src, Counter::command, at, t);
             act[i] = position_at_pulse(src, Counter::actual, at, t);
@@ -1248,7 +1257,7 @@ void Card::fire(Unit& src, uint32_t events, double t, bool exact, uint64_t at) {
         if (!bit(a.stop, 1u << v.index)) continue;
         if (exact && &v == &src) {
             if (v.in_path) {
-                path_.stop_at_step(at);
+                path_.run.stop_at_step(at);
             } else {
                 v.motion.stop_at_pulse(at);
                 v.sudden = true;

@@ -183,6 +183,8 @@ private:
     // An axis's counters, pulse output and kinematics, from its own drive or
     // from the interpolation it belongs to.
     int32_t position(const Unit& u, Counter c, double t) const;
+    void load(Unit& u, Counter c, double t, int32_t value);
+    void set_actual_reversed(Unit& u, double t, bool reversed);
     bool moving(const Unit& u, double t) const;
     Kinematics kinematics(const Unit& u, double t) const;
     int32_t position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) const;
@@ -225,16 +227,20 @@ private:
     int first_ = 0;
     int scheduled_ = 0;
 
-    // The interpolation: its path, how it steps, and its next stop.
-    PathRun path_;
-    bool path_on_ = false;
-    bool path_by_signal_ = false;
-    bool path_stopping_ = false;  // a decelerating stop is under way
-    double path_stop_t_ = 0;      // (INF: none)
-    PathStop path_stop_kind_ = PathStop::at_step;
-    uint64_t path_stop_step_ = 0;
-    uint16_t path_stop_cause_ = 0;
-    int path_stop_axis_ = 0;
+    // The interpolation: its path, how it steps, and its next stop; reset
+    // replaces it whole.
+    struct PathControl {
+        PathRun run;
+        bool on = false;
+        bool by_signal = false;
+        bool stopping = false;  // a decelerating stop is under way
+        double stop_t = 0;      // (INF: none)
+        PathStop stop_kind = PathStop::at_step;
+        uint64_t stop_step = 0;
+        uint16_t stop_cause = 0;
+        int stop_axis = 0;
+    };
+    PathControl path_;
 
     SyncUnit sync_;
     double now_ = 0;  // the time of the access or event being carried out

@@ -35,6 +35,7 @@ void PathRun::start(double t, const Path& path, const PathGroup& group, const ui
     path_ = path;
     group_ = group;
     for (int i = 0; i < PATH_MAX_AXES; ++i) w_[i] = w[i];
+    total_ = path_.cost(path_.steps(), w_);
     drive_ = drive;
     stepped_ = stepped;
     t0_ = t;
@@ -99,6 +100,13 @@ void PathRun::load(int gi, Counter c, double t, int32_t value) {
     Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
     k.base = static_cast<uint32_t>(value);
     k.step = steps(t);
+}
+
+void PathRun::set_actual_reversed(int gi, double t, bool reversed) {
+    if (reversed == reversed_[gi]) return;
+    const int32_t now = position(gi, Counter::actual, t);
+    load(gi, Counter::actual, t, now);
+    reversed_[gi] = reversed;
 }
 
 double PathRun::time_until(int gi, Counter c, int32_t value, bool want, uint64_t from,
@@ -203,15 +211,8 @@ Kinematics PathRun::at(double t) const {
 
 double PathRun::axis_speed(int gi, double t) const {
     if (stepped_ || !running(t)) return 0;
-    // The axis's pulses over the next few steps, over their time.
-    const uint64_t j0 = steps(t);
-    const uint64_t j1 = std::min<uint64_t>(j0 + 64, path_.steps());
-    if (j1 == j0) return 0;
-    const double t0 = j0 == 0 ? t0_ : step_time(j0);
-    const double t1 = step_time(j1);
-    if (!(t1 > t0) || t1 == INF) return 0;
-    const double dx = static_cast<double>(offset(gi, j1) - offset(gi, j0));
-    return dx / (t1 - t0);
+    const double phase_rate = drive_.at(std::max(0.0, t - t0_)).v;
+    return phase_rate * path_.rate(gi, steps(t), w_, total_);
 }
 
 }  // namespace kmc::sim

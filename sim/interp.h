@@ -58,6 +58,8 @@ public:
     // The counter after step j (from its last load).
     int32_t position_at_step(int gi, Counter c, uint64_t j) const;
     void load(int gi, Counter c, double t, int32_t value);
+    // The actual position counts against the command direction from t on.
+    void set_actual_reversed(int gi, double t, bool reversed);
 
     // The time of the first step after step `from` at which the signed
     // comparison (int32)position(c) >= value turns to `want`, given that it
@@ -79,7 +81,8 @@ public:
     void step_now(double t);
 
     // The path's speed at t, in 1-axis steps per second, with its phase of
-    // acceleration; and an axis's speed in pulses per second (signed).
+    // acceleration; and an axis's speed at that instant in pulses per
+    // second (signed), its share of the path's speed.
     Kinematics at(double t) const;
     double axis_speed(int gi, double t) const;
 
@@ -96,6 +99,7 @@ private:
     Path path_;
     PathGroup group_;
     uint64_t w_[PATH_MAX_AXES] = {};
+    uint64_t total_ = 0;  // the phase of the whole path
     Drive drive_;
     bool stepped_ = false;
     double t0_ = 0, end_ = 0;

@@ -578,6 +578,25 @@ uint64_t Path::next_move(int axis, uint64_t from, int dir) const {
     return none;
 }
 
+// On the circle, a turn by dθ moves the coordinates by (-y, x) dθ
+// (counter-clockwise): the larger of |x|, |y| steps once per step, the
+// smaller on the two-axis steps among them.
+double Path::rate(int axis, uint64_t j, const uint64_t* w, uint64_t total) const {
+    if (axis < 0 || axis >= axes_ || steps_ == 0) return 0;
+    if (kind_ == Kind::line)
+        return total == 0 ? 0 : static_cast<double>(end_[axis]) / static_cast<double>(total);
+    if (kind_ != Kind::arc) return 0;
+    int64_t x, y;
+    circle_point(arc_index(j > steps_ ? steps_ : j), x, y);
+    const auto ax = static_cast<double>(x < 0 ? -x : x), ay = static_cast<double>(y < 0 ? -y : y);
+    const double major = std::max(ax, ay), minor = std::min(ax, ay);
+    const double phase =
+        static_cast<double>(w[0]) * (major - minor) + static_cast<double>(w[1]) * minor;
+    if (!(phase > 0)) return 0;
+    const double d = axis == 0 ? -static_cast<double>(y) : static_cast<double>(x);
+    return (cw_ ? -d : d) / phase;
+}
+
 int64_t Path::min_offset(int axis) const {
     int64_t lo = 0;
     if (kind_ == Kind::line) return end_[axis] < 0 ? end_[axis] : 0;

@@ -78,6 +78,12 @@ public:
     // dir (+1 or -1); steps() + 1 when there is none.
     uint64_t next_move(int axis, uint64_t from, int dir) const;
 
+    // How fast the axis moves along the path at step j: its pulses per unit
+    // of phase (signed), with weights w[0..2] and the cost of the whole
+    // path `total`. A line moves each axis at its own constant share; an
+    // arc along the tangent of its circle at the point of step j.
+    double rate(int axis, uint64_t j, const uint64_t* w, uint64_t total) const;
+
     // Smallest and largest offset of the axis along the whole path.
     int64_t min_offset(int axis) const;
     int64_t max_offset(int axis) const;

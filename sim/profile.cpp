@@ -279,18 +279,23 @@ void Drive::decelerate_from(double t) {
 void Drive::close() {
     if (!open_) return;
     double tc = INF;
+    uint64_t nc = count_;
     if (!continuous_)
         tc = planned_end_ < INF ? planned_end_ : p_.time_of(static_cast<double>(count_));
+    if (limited_ && (continuous_ || limit_ < count_)) {
+        tc = p_.time_of(static_cast<double>(limit_));
+        nc = limit_;
+    }
     double tr = stop_end_;
     if (tr == INF && !(p_.tail_speed() > 0)) tr = p_.end_time();  // standing still
     if (tc <= tr && tc < INF) {
         end_t_ = tc;
-        end_n_ = count_;
+        end_n_ = nc;
         end_on_pulse_ = true;
     } else if (tr < INF) {
         const double x = std::max(0.0, std::floor(p_.x_at(tr)));
         uint64_t n = x < 1.8e19 ? static_cast<uint64_t>(x) : UINT64_MAX;
-        if (!continuous_) n = std::min(n, count_);
+        if (!continuous_ || limited_) n = std::min(n, nc);
         end_t_ = tr;
         end_n_ = n;
         end_on_pulse_ = false;
@@ -328,6 +333,14 @@ void Drive::sudden_stop(double t) {
 void Drive::stop_at_pulse(uint64_t k) {
     const double tk = pulse_time(k);
     if (!(tk < end_t_)) return;
+    if (open_) {
+        // The end follows the profile up to pulse k at the latest, so that
+        // a later decelerating stop still ends the drive on its ramp.
+        limited_ = true;
+        limit_ = k;
+        close();
+        return;
+    }
     end_t_ = tk;
     end_n_ = k;
     end_on_pulse_ = true;

@@ -130,7 +130,7 @@ public:
     // Ends the drive at time t with the pulses output so far.
     void sudden_stop(double t);
     // Ends the drive on pulse k, at the time it is output, if the drive
-    // reaches it before its own end.
+    // reaches it before its own end; a later stop may still end it sooner.
     void stop_at_pulse(uint64_t k);
 
     bool ended(double t) const { return t >= end_t_; }
@@ -161,7 +161,9 @@ private:
     double stop_end_ = 0;     // a decelerating stop: the end of its ramp (INF: none)
     bool continuous_ = false;
     uint64_t count_ = 0;
-    bool open_ = false;  // the end follows the profile (not a sudden stop, nor never started)
+    bool open_ = false;     // the end follows the profile (not a sudden stop, nor never started)
+    bool limited_ = false;  // ends on pulse limit_ at the latest (stop_at_pulse)
+    uint64_t limit_ = 0;
     double end_t_ = 0;
     uint64_t end_n_ = 0;
     bool end_on_pulse_ = false;  // the end is the output of the last pulse

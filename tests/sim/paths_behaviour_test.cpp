@@ -266,6 +266,138 @@ TEST_F(SimPaths, AStopOfAnyGroupAxisEndsThePath) {
     EXPECT_EQ(pos(4), -250);
 }
 
+// A stop command to any axis of a running path ends the whole path: a
+// decelerating stop once the path is down to its start speed, a sudden stop
+// at once; the path then stays where it stopped. SV 100, V 1,000 steps/s,
+// A 72 (9,000 steps/s^2): up in 0.1 s over 55 steps; a stop at 1.0005 s
+// (step 955) comes down in 0.1 s over 55 steps more.
+TEST_F(SimPaths, AStopCommandToAnyAxisEndsThePathWhereItStops) {
+    struct Case {
+        const char* what;
+        int path;  // 2, 3: a line of so many axes; 0: a full circle
+        int axis;  // the axis stopped
+        bool sudden;
+        bool dec_enabled;
+        double end;
+        int32_t steps;  // of axis 1
+    };
+    const Case cases[] = {
+        {"line, lead axis", 2, 1, false, false, 1.1005, 1010},
+        {"line, other axis", 2, 2, false, false, 1.1005, 1010},
+        {"line, deceleration enabled", 2, 2, false, true, 1.1005, 1010},
+        {"three-axis line, third axis", 3, 3, false, false, 1.1005, 1010},
+        {"circle, second axis", 0, 2, false, false, 1.1005, 0},
+        {"three-axis line, sudden", 3, 3, true, false, 1.0005, 955},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int a = 1; a <= 3; ++a) set_command_pos(0, a, 0);
+        set_startv(0, 1, 100);
+        set_speed(0, 1, 1000);
+        set_acc(0, 1, 72);
+        if (c.dec_enabled) {
+            inp_dec_enable(0);
+        } else {
+            inp_dec_disable(0);
+        }
+        const double t0 = now();
+        if (c.path == 2) inp_move2(0, 1, 2, 10000, 5000);
+        if (c.path == 3) inp_move3(0, 1, 2, 3, 10000, 5000, -3000);
+        if (c.path == 0) inp_cw_arc(0, 1, 2, 0, 0, 0, 20000);
+        advance(1.0005);
+        stop_axis(0, c.axis, c.sudden ? 0 : 1);
+        if (!c.sudden) {
+            advance(c.end - 1e-4 - (now() - t0));
+            EXPECT_EQ(inp_status(), 1);
+            EXPECT_TRUE(driving(1) && driving(c.axis));
+            advance(2e-4);
+        }
+        EXPECT_EQ(inp_status(), 0);
+        EXPECT_FALSE(driving(1) || driving(2) || driving(3));
+        const kmcsim_axis a1 = axis(1), a2 = axis(2);
+        if (c.path != 0) {
+            EXPECT_EQ(a1.command_pos, c.steps);
+            EXPECT_EQ(a2.command_pos, (c.steps + 1) / 2);
+        }
+        advance(30.0);  // long after the unstopped path would have ended
+        EXPECT_EQ(pos(1), a1.command_pos);
+        EXPECT_EQ(pos(2), a2.command_pos);
+        EXPECT_EQ(axis(1).speed, 0.0);
+    }
+}
+
+// Reversing the actual count of a path axis takes effect at once and holds
+// after the path, as on a single-axis drive: 1,000 steps/s, reversed at
+// step 250.
+TEST_F(SimPaths, ReversingTheActualCountDuringAPath) {
+    constant_speed(1, 1000);
+    inp_move2(0, 1, 2, 1000, -500);
+    advance(0.2505);
+    EXPECT_EQ(axis(1).actual_pos, 250);
+    EXPECT_EQ(axis(2).actual_pos, -125);
+    set_actualcount_mode(0, 1, 1, 0, 0);
+    set_actualcount_mode(0, 2, 1, 0, 0);
+    advance(0.25);
+    EXPECT_EQ(axis(1).actual_pos, 0);
+    EXPECT_EQ(axis(2).actual_pos, 0);
+    int32_t actual = 1;
+    get_actual_pos(0, 1, &actual);
+    EXPECT_EQ(actual, 0);
+    advance(1.0);
+    EXPECT_EQ(inp_status(), 0);
+    EXPECT_EQ(pos(1), 1000);
+    EXPECT_EQ(axis(1).actual_pos, -500);
+    EXPECT_EQ(axis(2).actual_pos, 250);
+    // Counting forward again from there.
+    set_actualcount_mode(0, 1, 0, 0, 0);
+    constant_speed(1, 1000);
+    pmove(0, 1, 100);
+    advance(0.5);
+    EXPECT_EQ(axis(1).actual_pos, -400);
+}
+
+// The simulator reports a path axis's speed as the card's speed register
+// does, at that instant: SV 1,000, V 4,000, A 100 (12,500 steps/s^2) on a
+// line whose first axis is the longest; the second moves half as fast.
+TEST_F(SimPaths, PathAxisSpeedIsTheInstantaneousSpeed) {
+    set_startv(0, 1, 1000);
+    set_speed(0, 1, 4000);
+    set_acc(0, 1, 100);
+    inp_move2(0, 1, 2, 100000, -50000);
+    struct Case {
+        double at;  // since the start
+        double speed;
+    };
+    double t = 0;
+    for (const Case& c : {Case{0.01, 1125}, Case{0.1, 2250}, Case{0.2399, 3998.75}, Case{0.5, 4000},
+                          Case{1.0, 4000}}) {
+        advance(c.at - t);
+        t = c.at;
+        int32_t reg = 0;
+        get_speed(0, 1, &reg);
+        EXPECT_EQ(reg, std::lround(c.speed)) << "at " << c.at;
+        EXPECT_NEAR(axis(1).speed, c.speed, 1e-6) << "at " << c.at;
+        EXPECT_NEAR(axis(2).speed, -c.speed / 2, 1e-6) << "at " << c.at;
+    }
+    dec_stop(0, 2);  // 4,000 down to 1,000 in 0.24 s
+    advance(1e-6);
+    EXPECT_NEAR(axis(1).speed, 4000 - 12500 * 1e-6, 1e-6);
+    advance(0.12 - 1e-6);
+    EXPECT_NEAR(axis(1).speed, 2500, 1e-6);
+    EXPECT_NEAR(axis(2).speed, -1250, 1e-6);
+
+    // On a circle the speed turns with the path: from angle 0, clockwise
+    // about (-r, 0), the first steps move the second axis only.
+    advance(1.0);
+    set_command_pos(0, 1, 0);
+    set_command_pos(0, 2, 0);
+    constant_speed(1, 1000);
+    inp_cw_arc(0, 1, 2, 0, 0, -20000, 0);
+    advance(0.0005);
+    EXPECT_NEAR(axis(1).speed, 0, 1e-9);
+    EXPECT_NEAR(axis(2).speed, -1000, 1e-9);
+}
+
 // ---------------------------------------------------------------------------
 // Triggers and latch
 // ---------------------------------------------------------------------------
@@ -392,6 +524,49 @@ TEST_F(SimPaths, HomingThatMeetsALimit) {
     EXPECT_EQ(state, KMC_HOME_STATE_OK);
     get_home_error(0, 2, &err);
     EXPECT_EQ(err & KMC_HOMEERR_LIMIT, 0);
+}
+
+// A stop command ends the homing even while step 1 is already decelerating
+// on its input, with the error but not the limit bit, and the axis stays
+// where the stop leaves it. Step 1 minus at up to V 2,000 (SV 100,
+// 1,250 pulses/s^2) finds STOP0 at 0.5 s, seen 32 us later through the
+// filter set up by set_home_mode, at 725.04 pulses/s: down to SV 0.500032 s
+// later.
+TEST_F(SimPaths, AStopCommandEndsHomingDuringItsFirstDeceleration) {
+    struct Case {
+        bool sudden;
+        double end;
+    };
+    for (const Case& c : {Case{false, 1.000064}, Case{true, 0.55}}) {
+        SCOPED_TRACE(c.sudden ? "sudden stop" : "decelerating stop");
+        kmcsim_reset();
+        kmcsim_add_card(1, 0, 0, 0x0000E001);
+        ASSERT_EQ(kmc2615_initial(), 1);
+        set_startv(0, 1, 100);
+        set_speed(0, 1, 2000);
+        set_acc(0, 1, 10);
+        ASSERT_EQ(set_home_mode(0, 1, 50, 0, 0, -1, 0, 1, 0, 0, 0, 1, 0), 0);
+        kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP0, 0, 0.5);
+        home(0, 1);
+        advance(0.55);
+        stop_axis(0, 1, c.sudden ? 0 : 1);
+        int32_t driving_now = 0, state = 0, err = -1;
+        if (!c.sudden) {
+            advance(c.end - 1e-5 - now());
+            get_home_status(0, 1, &driving_now, &state);
+            EXPECT_EQ(driving_now, 1);
+            advance(2e-5);
+        }
+        get_home_status(0, 1, &driving_now, &state);
+        EXPECT_EQ(driving_now, 0);
+        EXPECT_EQ(state, 1) << "ended with the error";
+        get_home_error(0, 1, &err);
+        EXPECT_EQ(err & 0x40, 0) << "not on a limit";
+        const int32_t stopped = pos(1);
+        advance(2.0);
+        EXPECT_EQ(pos(1), stopped) << "no step 2";
+        EXPECT_FALSE(driving(1));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -129,8 +129,9 @@ extern "C" {
  * @return The number of cards found, 0 to @ref KMC_MAX_CARDS (0 when there is
  * no card: every card-taking function then refuses every card).
  * @ref KMC_INIT_NO_ACCESS (-1) when port access cannot be enabled (not an
- * administrator, the driver service could not be installed or started; on
- * Linux, no sysfs or a card whose window the library cannot open) or when a
+ * administrator, the driver service could not be installed or started or its
+ * device not opened; on Linux, no sysfs or a card whose window the library
+ * cannot open) or when a
  * card's I/O base lies above 0xFFFF. @ref KMC_INIT_ZERO_BASE (-2) when a card
  * reports an I/O base of 0. After a negative result the cards, the card count
  * and the settings of the previous successful call stay as they were.
@@ -269,7 +270,7 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
  * @param setting2 Active level: 0 (@ref KMC_LOGIC_LOW) or non-zero (@ref KMC_LOGIC_HIGH).
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis; a refused
  * call writes nothing and changes no setting.
- * @see set_stop0_mode, set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
+ * @see set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
  */
 int32_t KMC_API set_stop0_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
 /**
@@ -292,7 +293,7 @@ int32_t KMC_API set_stop0_mode(int32_t card, int32_t axis, int32_t setting1, int
  * @param setting2 Active level: 0 (@ref KMC_LOGIC_LOW) or non-zero (@ref KMC_LOGIC_HIGH).
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis; a refused
  * call writes nothing and changes no setting.
- * @see set_stop0_mode, set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
+ * @see set_stop0_mode, set_stop2_mode, set_home_mode, get_stopdata
  */
 int32_t KMC_API set_stop1_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
 /**
@@ -315,7 +316,7 @@ int32_t KMC_API set_stop1_mode(int32_t card, int32_t axis, int32_t setting1, int
  * @param setting2 Active level: 0 (@ref KMC_LOGIC_LOW) or non-zero (@ref KMC_LOGIC_HIGH).
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis; a refused
  * call writes nothing and changes no setting.
- * @see set_stop0_mode, set_stop1_mode, set_stop2_mode, set_home_mode, get_stopdata
+ * @see set_stop0_mode, set_stop1_mode, set_home_mode, get_stopdata
  */
 int32_t KMC_API set_stop2_mode(int32_t card, int32_t axis, int32_t setting1, int32_t setting2);
 /**
@@ -1912,9 +1913,9 @@ int32_t KMC_API unsymmetry_absolute_arc(int32_t card, int32_t axis1, int32_t axi
  * non-zero (@ref KMC_EVENT_IN_RISING) rising. When it comes, each acting axis
  * carries out its action without any call from the host:
  * - a move starts a fixed drive of the axis: |count| pulses, plus for a count
- *   of 0 or more, minus for a negative one, with the range and count that the
- *   arming call loaded and the axis's speed parameters at that moment; an
- *   acting axis that is still driving ignores the start;
+ *   of 0 or more, minus for a negative one, with the count and range last
+ *   loaded into the axis (see the warning below) and its speed parameters at
+ *   that moment; an acting axis that is still driving ignores the start;
  * - a stop stops the axis at once.
  *
  * Each call loads a setting into every axis it names and replaces that axis's
@@ -2076,8 +2077,8 @@ int32_t KMC_API set_in_stop3(int32_t card, int32_t trigger_axis, int32_t input_e
  *
  * The actions and the rules for replacing settings are those of the
  * input-triggered actions: a move starts a fixed drive of each acting axis
- * (|count| pulses, the sign giving the direction, with the range and count
- * loaded now; ignored by an axis that is still driving), a stop stops the axis
+ * (|count| pulses, the sign giving the direction, with the count last loaded
+ * into the axis; ignored by an axis that is still driving), a stop stops the axis
  * at once; each call replaces the whole setting of every axis it names. In a
  * compare-triggered move the trigger axis itself never drives.
  *
@@ -2291,8 +2292,10 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
  *
  * A step whose input is already at its level completes at once. A limit in the
  * direction of travel ends the sequence with an error (get_home_status() and
- * @ref KMC_HOMEERR_LIMIT), which clear_home_error() or the next successful
- * homing clears. Set the start speed, drive speed and acceleration first; the
+ * @ref KMC_HOMEERR_LIMIT); a stop command (dec_stop(), sudden_stop()) ends it
+ * too, with the error of get_home_status() but without the limit bit. The axis
+ * stays where the sequence ended; clear_home_error() or the next successful
+ * homing clears the error. Set the start speed, drive speed and acceleration first; the
  * homing speed is the @p home_value of set_home_mode().
  *
  * set_home_mode() writes mode register 1 and the extended configuration
@@ -2312,6 +2315,8 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
 /**
  * Configures the homing sequence of the axis.
  *
+ * Besides the steps, the set-up switches every input filter of the axis on,
+ * at 32 us, on the card (see the group description for what it replaces).
  * Nothing checks that the axis is at rest.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.

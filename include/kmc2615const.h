@@ -16,7 +16,8 @@
  * @{
  */
 
-/* ---- Library version (what get_lib_vision delivers) --------------------- */
+/** @name Library version (what get_lib_vision delivers) */
+/** @{ */
 
 /** Major version of the library. */
 #define KMC_VERSION_MAJOR 10
@@ -24,16 +25,20 @@
 #define KMC_VERSION_MINOR 10
 /** The version number that get_lib_vision() delivers: major * 100 + minor, 1010. */
 #define KMC_LIB_VERSION (KMC_VERSION_MAJOR * 100 + KMC_VERSION_MINOR)
+/** @} */
 
-/* ---- Results ------------------------------------------------------------ */
+/** @name Results */
+/** @{ */
 
 #define KMC_OK 0                /**< success */
 #define KMC_INVALID_ARGUMENT 1  /**< invalid card, axis or other argument; nothing done */
 #define KMC_IO_INVALID (-1)     /**< read_bit, write_bit, get_out: invalid card or bit number */
 #define KMC_INIT_NO_ACCESS (-1) /**< kmc2615_initial: no port access, or a base above 0xFFFF */
 #define KMC_INIT_ZERO_BASE (-2) /**< kmc2615_initial: a card reports an I/O base of 0 */
+/** @} */
 
-/* ---- Cards and axes ----------------------------------------------------- */
+/** @name Cards and axes */
+/** @{ */
 
 #define KMC_MAX_CARDS 16 /**< cards 0..15, in PCI scan order */
 #define KMC_AXIS_COUNT 4 /**< axes of a card, numbered 1..4 */
@@ -41,15 +46,19 @@
 #define KMC_AXIS_2 2     /**< second axis */
 #define KMC_AXIS_3 3     /**< third axis */
 #define KMC_AXIS_4 4     /**< fourth axis */
+/** @} */
 
-/* ---- Flags and levels (every flag argument: 0 or non-zero) -------------- */
+/** @name Flags and levels (every flag argument: 0 or non-zero) */
+/** @{ */
 
 #define KMC_OFF 0        /**< flag cleared: disabled, not used */
 #define KMC_ON 1         /**< flag set: enabled, used */
 #define KMC_LOGIC_LOW 0  /**< input active when low */
 #define KMC_LOGIC_HIGH 1 /**< input active when high */
+/** @} */
 
-/* ---- Motion parameters: bounds (values outside are clamped) ------------- */
+/** @name Motion parameters: bounds (values outside are clamped) */
+/** @{ */
 
 #define KMC_RANGE_MIN 16000   /**< set_range: lowest range (multiplier 500) */
 #define KMC_RANGE_MAX 8000000 /**< set_range: highest range (multiplier 1), the default */
@@ -60,8 +69,10 @@
 #define KMC_ACAC_MIN 1        /**< set_acac: lowest acceleration rate */
 #define KMC_ACAC_MAX 65535    /**< set_acac: highest acceleration rate */
 #define KMC_TIME_MIN 0.001    /**< speed-profile functions: shortest time, in seconds */
+/** @} */
 
-/* ---- Drives and stops ------------------------------------------------- */
+/** @name Drives and stops */
+/** @{ */
 
 #define KMC_DIR_PLUS 0    /**< continue_move: plus direction */
 #define KMC_DIR_MINUS 1   /**< continue_move: minus direction (any non-zero value) */
@@ -69,8 +80,10 @@
 #define KMC_STOP_DECEL 1  /**< stop_axis, stop_all: stop with deceleration */
 #define KMC_ARC_CW 0      /**< speed-profile arcs: clockwise */
 #define KMC_ARC_CCW 1     /**< speed-profile arcs: counter-clockwise (any non-zero) */
+/** @} */
 
-/* ---- Mode settings ------------------------------------------------------ */
+/** @name Mode settings */
+/** @{ */
 
 /* set_stop0_mode, set_stop1_mode, set_stop2_mode, set_alarm_mode,
    set_inpos_mode: setting1 KMC_OFF/KMC_ON, setting2 KMC_LOGIC_LOW/HIGH. */
@@ -92,8 +105,10 @@
 #define KMC_DEC_OWN 1             /**< set_dec1_mode: decelerate with set_dec's value */
 #define KMC_DEC_AUTO 0            /**< set_dec2_mode: deceleration point computed */
 #define KMC_DEC_MANUAL 1          /**< set_dec2_mode: deceleration at set_dec_pos's point */
+/** @} */
 
-/* ---- Input filters ------------------------------------------------------ */
+/** @name Input filters */
+/** @{ */
 
 #define KMC_FILTER_LIMITS 1     /**< set_input_filter group: limits, EMG, ALARM */
 #define KMC_FILTER_STOPS 2      /**< set_input_filter group: STOP0-STOP2 */
@@ -107,8 +122,10 @@
 #define KMC_FILTER_TIME_2MS 6   /**< set_filter_time: 2.048 ms */
 #define KMC_FILTER_TIME_8MS 7   /**< set_filter_time: 8.192 ms */
 #define KMC_FILTER_TIME_32MS 8  /**< set_filter_time: 32.768 ms */
+/** @} */
 
-/* ---- get_status: status byte of a driving axis -------------------------- */
+/** @name get_status: status byte of a driving axis */
+/** @{ */
 
 #define KMC_STATUS_IDLE 0x00         /**< the axis is not driving */
 #define KMC_STATUS_COMP1 0x01        /**< compared position >= compare register 1 */
@@ -119,8 +136,10 @@
 #define KMC_STATUS_ACC_RISING 0x20   /**< S-curve: acceleration rising */
 #define KMC_STATUS_ACC_CONSTANT 0x40 /**< S-curve: acceleration constant */
 #define KMC_STATUS_ACC_FALLING 0x80  /**< S-curve: acceleration falling */
+/** @} */
 
-/* ---- get_stopdata: why the last drive ended ----------------------------- */
+/** @name get_stopdata: why the last drive ended */
+/** @{ */
 
 #define KMC_STOPDATA_STOP0 0x01      /**< ended by input STOP0 */
 #define KMC_STOPDATA_STOP1 0x02      /**< ended by input STOP1 */
@@ -130,13 +149,17 @@
 #define KMC_STOPDATA_ALARM 0x20      /**< ended by the alarm input */
 #define KMC_STOPDATA_SLMT_PLUS 0x40  /**< now at or beyond the plus soft limit */
 #define KMC_STOPDATA_SLMT_MINUS 0x80 /**< now at or beyond the minus soft limit */
+/** @} */
 
-/* ---- Interpolation status (get_inp_status, get_inp_status2) ------------- */
+/** @name Interpolation status (get_inp_status, get_inp_status2) */
+/** @{ */
 
 #define KMC_INP_IDLE 0 /**< no interpolation in progress / no step awaited */
 #define KMC_INP_BUSY 1 /**< interpolation in progress / stepped path awaits a step */
+/** @} */
 
-/* ---- Input-triggered actions and the latch ------------------------------ */
+/** @name Input-triggered actions and the latch */
+/** @{ */
 
 #define KMC_EVENT_IN_FALLING 0   /**< input_event: falling edge of the axis's TRIG input */
 #define KMC_EVENT_IN_RISING 1    /**< input_event: rising edge of the axis's TRIG input */
@@ -146,15 +169,19 @@
 #define KMC_LATCH_ACTUAL 1       /**< latch_select: latch the actual positions */
 #define KMC_LATCH_NONE 0         /**< get_lock_status: nothing latched */
 #define KMC_LATCH_DONE 1         /**< get_lock_status: a position has been latched */
+/** @} */
 
-/* ---- Compare-triggered actions ------------------------------------------ */
+/** @name Compare-triggered actions */
+/** @{ */
 
 #define KMC_COMPARE_REG1 0    /**< compare_register: compare register 1 */
 #define KMC_COMPARE_REG2 1    /**< compare_register: compare register 2 (any non-zero) */
 #define KMC_COMPARE_REACHED 0 /**< compare_event: compared position becomes >= the value */
 #define KMC_COMPARE_BELOW 1   /**< compare_event: compared position becomes < the value */
+/** @} */
 
-/* ---- Homing (set_home_mode, get_home_status, get_home_error) ------------ */
+/** @name Homing (set_home_mode, get_home_status, get_home_error) */
+/** @{ */
 
 #define KMC_HOME_STEP_UNUSED (-1)   /**< step1_input..step3_input: the step is left out */
 #define KMC_HOME_LEVEL_LOW 0        /**< step1_input..step3_input: STOPn active when low */
@@ -172,8 +199,10 @@
 #define KMC_HOMEERR_ALARM 0x10      /**< get_home_error: raw level of the alarm input */
 #define KMC_HOMEERR_EMG 0x20        /**< get_home_error: raw EMG level (1 = released) */
 #define KMC_HOMEERR_LIMIT 0x40      /**< get_home_error: homing stopped on a limit */
+/** @} */
 
-/* ---- read_bit: input numbers -------------------------------------------- */
+/** @name read_bit: input numbers */
+/** @{ */
 
 #define KMC_INPUT_COUNT 35    /**< input numbers 0..34 */
 #define KMC_IN_LMT_PLUS_1 0   /**< axis 1 plus limit, 1 = active (set_limit_mode's logic) */
@@ -211,8 +240,10 @@
 #define KMC_IN_IN4_1 32       /**< axis 1 IN4, raw level */
 #define KMC_IN_IN5_1 33       /**< axis 1 IN5, raw level */
 #define KMC_IN_EMG 34         /**< emergency input of the card, 1 = active (input low) */
+/** @} */
 
-/* ---- write_bit, get_out: output numbers --------------------------------- */
+/** @name write_bit, get_out: output numbers */
+/** @{ */
 
 #define KMC_OUTPUT_COUNT 32 /**< output numbers 0..31 */
 #define KMC_OUT_GEN0 0      /**< general output register bit 0 */
@@ -247,6 +278,7 @@
 #define KMC_OUT1_4 29       /**< axis 4 output line 1 */
 #define KMC_OUT2_4 30       /**< axis 4 output line 2 */
 #define KMC_OUT3_4 31       /**< axis 4 output line 3 */
+/** @} */
 
 /** @} */
 

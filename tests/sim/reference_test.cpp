@@ -20,7 +20,7 @@ protected:
         set_vector_speed(0, KMC_OFF);
     }
     static void advance(double s) { ASSERT_EQ(kmcsim_advance(s), 0); }
-    static int32_t read(int32_t (*get)(int32_t, int32_t, int32_t*), int32_t axis) {
+    static int32_t read(int32_t(KMC_API* get)(int32_t, int32_t, int32_t*), int32_t axis) {
         int32_t v = -12345;
         EXPECT_EQ(get(0, axis, &v), KMC_OK);
         return v;
@@ -172,6 +172,31 @@ TEST_F(Reference, TriggeredMoveRunsTheCountLastLoaded) {
     input(1, KMCSIM_IN_TRIG, 0);
     advance(1.0);
     EXPECT_EQ(read(get_command_pos, 2), 600);
+}
+
+// set_softlimit_mode3 chooses the compared position for the compare
+// triggers too: here the actual position, 1,000 ahead of the command one.
+TEST_F(Reference, CompareTriggersFollowTheComparedPosition) {
+    constant_speed(1, 1000);
+    constant_speed(2, 1000);
+    ASSERT_EQ(set_softlimit_mode3(0, 1, KMC_COMPARE_ACTUAL), KMC_OK);
+    ASSERT_EQ(set_actual_pos(0, 1, 1000), KMC_OK);
+    ASSERT_EQ(set_comp_pmove1(0, 1, 2, 1500, 50, KMC_COMPARE_REG1, KMC_COMPARE_REACHED), KMC_OK);
+    ASSERT_EQ(continue_move(0, 1, KMC_DIR_PLUS), KMC_OK);
+    advance(0.4995);
+    EXPECT_EQ(read(get_command_pos, 2), 0);
+    advance(0.001);
+    EXPECT_NE(read(get_status, 2), KMC_STATUS_IDLE) << "fired at command position 500";
+}
+
+// kmc2615_end stops nothing: the drive goes on.
+TEST_F(Reference, EndLeavesTheCardsRunning) {
+    constant_speed(1, 1000);
+    ASSERT_EQ(continue_move(0, 1, KMC_DIR_PLUS), KMC_OK);
+    EXPECT_EQ(kmc2615_end(), KMC_OK);
+    advance(0.5);
+    EXPECT_NE(read(get_status, 1), KMC_STATUS_IDLE);
+    EXPECT_EQ(read(get_command_pos, 1), 500);
 }
 
 }  // namespace

@@ -37,11 +37,10 @@ class LibraryNotFoundError(OSError):
     def __init__(self, tried: list[tuple[str, str]]):
         self.tried = tried
         lines = "\n".join(f"  {place}: {reason}" for place, reason in tried)
-        super().__init__(
-            "the KMC2615 library could not be loaded; tried:\n"
-            f"{lines}\n"
-            f"Pass the file to kmc2615.load(path) or set {ENVIRONMENT_VARIABLE}."
-        )
+        hint = f"Pass the file to kmc2615.load(path) or set {ENVIRONMENT_VARIABLE}."
+        if sys.platform == "win32" and sys.maxsize > 2**32:
+            hint += " KMC2615.dll is a 32-bit DLL: it loads only into a 32-bit Python."
+        super().__init__(f"the KMC2615 library could not be loaded; tried:\n{lines}\n{hint}")
 
 
 def _installed() -> list[str]:

@@ -12,8 +12,8 @@ work on the default library (kmc2615.library()); Simulator(lib) on another.
     sim.advance(0.5)
 
 The clock functions also set the clock that Axis.wait() and Card.wait()
-poll on: on the manual clock a wait moves virtual time on by its poll
-interval instead of sleeping.
+poll on: on the manual clock a wait moves virtual time on instead of
+sleeping, up to the cards' next planned event at the most.
 """
 
 from __future__ import annotations
@@ -54,6 +54,7 @@ __all__ = [
 
 WINDOW_PORTS = 16  # a card's register window: eight 16-bit registers
 TRACE_CHUNK = 4096
+EVENT_STEP = 1e-9  # the virtual clock's resolution
 
 
 class Input(IntEnum):
@@ -134,7 +135,11 @@ class Access:
 
 
 class SimClock:
-    """Virtual time: a wait advances it (manual clock) or sleeps (real clock)."""
+    """Virtual time: a wait advances it (manual clock) or sleeps (real clock).
+
+    On the manual clock a sleep stops at the cards' next planned event, so
+    that a wait ends at the very time the drive does.
+    """
 
     def __init__(self, lib: _api.Library, manual: bool, rate: float = 1.0):
         self._lib = lib
@@ -145,10 +150,13 @@ class SimClock:
         return self._lib.kmcsim_time()
 
     def sleep(self, seconds: float) -> None:
-        if self.manual:
-            self._lib.kmcsim_advance(seconds)
-        else:
+        if not self.manual:
             _time.sleep(seconds / self.rate)
+            return
+        upcoming = self._lib.kmcsim_next_event()  # -1: none planned
+        if upcoming >= 0:
+            seconds = min(seconds, max(upcoming - self.now(), EVENT_STEP))
+        self._lib.kmcsim_advance(seconds)
 
 
 class Simulator:

@@ -25,10 +25,10 @@ def test_a_move_ends_on_its_last_pulse_at_its_time(card, sim):
     assert x.stop_reason == 0 and x.status == kmc2615.Status.IDLE
 
 
-def test_wait_moves_the_manual_clock_on(card, sim):
+def test_wait_moves_the_manual_clock_on_to_the_end_of_the_drive(card, sim):
     x = typical(card.axis(2))
-    assert x.move(-10000).wait(poll=0.001) == 0
-    assert 1.299 <= sim.time() < 1.299 + 0.001 + EDGE
+    assert x.move(-10000).wait(poll=0.25) == 0
+    assert sim.time() == pytest.approx(1.299, abs=EDGE)
     assert x.position == -10000
     with pytest.raises(TimeoutError, match="still driving after 0.5 s"):
         x.move(10000).wait(timeout=0.5)
@@ -62,8 +62,8 @@ def test_a_line_keeps_to_the_straight_line_and_ends_on_its_end_point(card, sim):
         x, y = sim.axis(0, 1).command_pos, sim.axis(0, 2).command_pos
         assert y == -int(1000 * t)
         assert abs(x - 0.75 * -y) <= 0.5
-    card.wait(timeout=2)
-    assert 4.0 <= sim.time() < 4.0 + 0.001 + EDGE
+    card.wait(timeout=2, poll=0.1)
+    assert sim.time() == pytest.approx(4.0, abs=EDGE)
     assert not card.interpolating
     assert (card[1].position, card[2].position) == (3000, -4000)
 

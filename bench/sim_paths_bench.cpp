@@ -3,7 +3,8 @@
 // through the library on the simulated card's manual clock. Reported as
 // pulses simulated (all axes) per second of processor time, with the
 // positions read back every millisecond of virtual time, and with the whole
-// path in one advance of the clock.
+// path in one advance of the clock; and the time of single accesses to long
+// three-axis lines.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -122,6 +123,37 @@ BENCHMARK(BM_Line3)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
+
+// Long constant-vector-speed three-axis lines: what one start costs (the
+// interpolation command word) and one read of the positions far into the
+// path, with the path stopped again after it. No access may cost more than
+// a few microseconds whatever the end points.
+void BM_LongLine3Access(benchmark::State& state) {
+    static constexpr int32_t ENDS[][3] = {
+        {534489600, 5, -1},                     // two short minor axes
+        {2000000000, -1300000001, 700000003},   // two long minor axes
+        {2147483647, 1073493117, -1015708786},  // two long ones, about the most rows
+    };
+    const int32_t* e = ENDS[state.range(0)];
+    setup(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rewind();
+        state.ResumeTiming();
+        inp_move3(0, 1, 2, 3, e[0], e[1], e[2]);
+        kmcsim_advance(100.0);
+        int32_t p = 0;
+        for (int a = 1; a <= 3; ++a) get_command_pos(0, a, &p);
+        benchmark::DoNotOptimize(p);
+        sudden_stop(0, 1);
+    }
+}
+BENCHMARK(BM_LongLine3Access)
+    ->ArgName("ends")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

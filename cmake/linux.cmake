@@ -50,8 +50,8 @@ function(kmc_shared_library target objects version_script export_name)
   endif()
   set_target_properties(${target} PROPERTIES
     EXPORT_NAME ${export_name}
-    VERSION 1.0.0
-    SOVERSION 1
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
     LINK_DEPENDS ${version_script})
 endfunction()
 kmc_shared_library(kmc2615 kmc2615_linux_ports ${KMC_LIBRARY_VERSION_SCRIPT} kmc2615)
@@ -73,15 +73,17 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/kmc2615-config-version.cm
 install(FILES ${PROJECT_BINARY_DIR}/kmc2615-config.cmake
   ${PROJECT_BINARY_DIR}/kmc2615-config-version.cmake
   DESTINATION ${KMC_CMAKE_PACKAGE_DIR} COMPONENT development)
-# The .pc files find their prefix from where they are installed.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(KMC_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH KMC_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
-  set(KMC_PC_PREFIX "\${pcfiledir}/${KMC_PC_UP}")
-endif()
+# The .pc files name the prefix installed to.
 foreach(pc kmc2615 kmc2615sim)
-  configure_file(cmake/templates/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+  set(pc_output ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc)
+  install(CODE "
+    set(KMC_PC_TEMPLATE \"${PROJECT_SOURCE_DIR}/cmake/templates/${pc}.pc.in\")
+    set(KMC_PC_OUTPUT \"${pc_output}\")
+    set(KMC_PC_LIBDIR_REL \"${CMAKE_INSTALL_LIBDIR}\")
+    set(KMC_PC_INCLUDEDIR_REL \"${CMAKE_INSTALL_INCLUDEDIR}\")
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/pkgconfig.cmake\")"
+    COMPONENT development)
+  install(FILES ${pc_output} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 endforeach()
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)

@@ -96,7 +96,7 @@ int KMC_API kmcsim_reset(void);
  * base (the register window is the 16 ports from bar3 & 0xFFFFFFFC), clear for a
  * memory base (no window; kmc2615_initial() skips it).
  * @return The card's simulator card number (0, 1, ... in the order of adding), or
- * -1 for a place out of range or already taken, or a bus that holds 32 cards already.
+ * -1 for a place out of range or already taken.
  * @see kmcsim_reset
  */
 int KMC_API kmcsim_add_card(int bus, int device, int function, uint32_t bar3);
@@ -137,6 +137,18 @@ int KMC_API kmcsim_advance(double seconds);
  * @see kmcsim_advance
  */
 int KMC_API kmcsim_time(double* seconds);
+/**
+ * Delivers the virtual time of the next event that any card has planned (a
+ * drive's or a path's end, a planned stop, an input change still to come, a
+ * filtered input taking its level, a compare output or a soft limit).
+ *
+ * Between now and that time the cards only move on along their profiles.
+ *
+ * @param seconds Receives that time in seconds, or -1 when none is planned.
+ * @return 0, or -1 for a null pointer.
+ * @see kmcsim_advance
+ */
+int KMC_API kmcsim_next_event(double* seconds);
 
 /**
  * Sets the raw level of one input of a card now.

@@ -59,6 +59,12 @@ extern "C" int KMC_API kmcsim_time(double* seconds) {
     return OK;
 }
 
+extern "C" int KMC_API kmcsim_next_event(double* seconds) {
+    if (seconds == nullptr) return BAD;
+    *seconds = bus().next_event();
+    return OK;
+}
+
 extern "C" int KMC_API kmcsim_set_input(int card, int axis, int input, int level) {
     if (!valid_input_axis(axis, input)) return BAD;
     return bus().with_card(card, [&](Card& c, Time now) {

@@ -189,6 +189,18 @@ Time Bus::time() {
     return now();
 }
 
+double Bus::next_event() {
+    const std::lock_guard<platform::StaticMutex> guard(mutex_);
+    load();
+    const Time t = now();
+    double next = -1;
+    for (int c = 0; c < card_count_; ++c) {
+        const double at = card_at(c).next_event(t);
+        if (at >= 0 && (next < 0 || at < next)) next = at;
+    }
+    return next;
+}
+
 int Bus::set_trace(bool on) {
     const std::lock_guard<platform::StaticMutex> guard(mutex_);
     load();

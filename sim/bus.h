@@ -36,6 +36,8 @@ public:
     int use_real_clock(double rate);
     int advance(Time delta);
     Time time();
+    // The earliest event any card has planned, in seconds, or -1.
+    double next_event();
     int set_trace(bool on);
     int read_trace(kmcsim_access* out, int max);
     int trace_dropped();

@@ -662,10 +662,13 @@ void Card::drive_ended(Unit& u, double t) {
     u.causes |= causes;
     if (u.homing.active()) {
         // A step is done when it found its input, or as a fixed drive
-        // when it output its count, with no stop on the way (a stop
+        // when it output its count, with no other stop on the way (a stop
         // command that arrives while it comes down on its input among
-        // them); anything else ends the sequence.
-        const bool done = u.causes == 0 && (u.home_found || (u.homing.step().fixed && !u.sudden));
+        // them); anything else ends the sequence. The step's own input,
+        // also set up as a stop condition, does not count as another.
+        const HomeStep& step = u.homing.step();
+        const uint16_t own = step.fixed ? 0 : static_cast<uint16_t>(RR1_END_STOP0 << step.input);
+        const bool done = (u.causes & ~own) == 0 && (u.home_found || (step.fixed && !u.sudden));
         const bool limit = (u.causes & (RR1_END_LMT_PLUS | RR1_END_LMT_MINUS)) != 0;
         if (!done) {
             home_finish(u, limit, !limit, t);

@@ -96,6 +96,9 @@ public:
     void handwheel(int axis, int counts, Time now);
     void step_signal(Time now);
     kmcsim_axis axis_state(int axis, Time now);
+    // When the next planned event falls, in seconds, after the events up
+    // to `now`; -1 when none is planned.
+    double next_event(Time now);
     Outputs outputs(Time now);
 
 private:

@@ -67,17 +67,19 @@ Path Path::line(int axes, const int32_t* end) {
     }
     p.steps_ = p.long_;
     // Two shorter axes with different, non-zero magnitudes below the longest
-    // move on steps that no formula counts together: walk them.
+    // move on steps that no single formula counts together.
     if (p.axes_ == 3) {
         int partial[3], count = 0;
         for (int i = 0; i < 3; ++i)
             if (p.mag_[i] != 0 && p.mag_[i] != p.long_) partial[count++] = i;
         if (count == 2 && p.mag_[partial[0]] != p.mag_[partial[1]]) {
-            p.walk_ = true;
+            p.pair_ = true;
             p.minor_a_ = partial[0];
             p.minor_b_ = partial[1];
-            p.stride_ = p.long_ / (CHECKPOINTS - 1) + 1;
-            p.filled_ = 1;
+            p.both_ = PairSteps(p.long_, p.mag_[p.minor_a_], p.mag_[p.minor_b_]);
+            // A step goes on in a few nanoseconds, a row of the count in
+            // about a hundred.
+            p.near_ = std::max<uint64_t>(1024, 128 * p.both_.rows());
         }
     }
     return p;
@@ -118,7 +120,7 @@ StepCounts Path::line_counts(uint64_t j) const {
         uint64_t more = f(partial[0]);
         c.moved[full] = more;
         c.moved[full - 1] = j - more;
-    } else if (!walk_) {  // two shorter axes of one magnitude move together
+    } else if (!pair_) {  // two shorter axes of one magnitude move together
         uint64_t more = f(partial[0]);
         c.moved[2] = more;
         c.moved[0] = j - more;
@@ -132,73 +134,105 @@ StepCounts Path::line_counts(uint64_t j) const {
     return c;
 }
 
-// Walks a line with two independent shorter axes from step j (with `both`
-// steps moving both of them so far) towards step `to`, filling the
-// checkpoints it passes. With weights w it stops before the step that would
-// take the phase spent beyond the budget. Returns the step reached.
-uint64_t Path::walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, uint64_t spent,
-                    uint64_t budget) const {
-    const uint64_t two_l = 2 * long_;
-    if (two_l == 0) return j;  // an empty line has no step to walk
-    const uint64_t da = 2 * mag_[minor_a_], db = 2 * mag_[minor_b_];
-    // (2 m j + L) mod 2L: a shorter axis moves on a step that wraps it.
-    uint64_t ra = (da * j + long_) % two_l, rb = (db * j + long_) % two_l;
-    uint64_t k = both;
-    for (;;) {
-        uint64_t next = static_cast<uint64_t>(filled_) * stride_;
-        if (filled_ < CHECKPOINTS && j == next) {
-            both_[filled_++] = k;
-            next += stride_;
-        }
-        if (j >= to) break;
-        const uint64_t end = filled_ < CHECKPOINTS && next > j && next < to ? next : to;
-        if (w == nullptr) {
-            for (; j < end; ++j) {
-                ra += da;
-                rb += db;
-                const bool a = ra >= two_l, b = rb >= two_l;
-                if (a) ra -= two_l;
-                if (b) rb -= two_l;
-                k += static_cast<uint64_t>(static_cast<int>(a) & static_cast<int>(b));
-            }
-        } else {
-            for (; j < end; ++j) {
-                const uint64_t na = ra + da, nb = rb + db;
-                const bool a = na >= two_l, b = nb >= two_l;
-                const uint64_t step = w[static_cast<int>(a) + static_cast<int>(b)];
-                if (spent + step > budget) {
-                    both = k;
-                    return j;
-                }
-                spent += step;
-                ra = a ? na - two_l : na;
-                rb = b ? nb - two_l : nb;
-                k += static_cast<uint64_t>(static_cast<int>(a) & static_cast<int>(b));
-            }
-        }
-    }
-    both = k;
-    return j;
-}
-
-// Steps moving both shorter axes among the first j: from the nearest
-// checkpoint at or before j, or from the last step asked for.
+// Steps moving both shorter axes among the first j: on from the last step
+// asked for when it is near, counted otherwise.
 uint64_t Path::both_at(uint64_t j) const {
-    const uint64_t i = std::min<uint64_t>(j / stride_, static_cast<uint64_t>(filled_ - 1));
-    uint64_t from = i * stride_, both = both_[i];
-    if (last_j_ <= j && last_j_ > from) {
-        from = last_j_;
-        both = last_both_;
+    if (j == steps_) return both_.count(j);  // a whole number of periods: no rows
+    uint64_t both;
+    if (j >= last_j_ && j - last_j_ <= near_) {
+        both = last_both_ + both_between(last_j_, j);
+    } else if (j < last_j_ && last_j_ - j <= near_) {
+        both = last_both_ - both_between(j, last_j_);
+    } else {
+        both = both_.count(j);
     }
-    walk(from, both, j, nullptr, 0, 0);
     last_j_ = j;
     last_both_ = both;
     return both;
 }
 
-uint64_t Path::walked_cost(uint64_t j, uint64_t both, const uint64_t* w) const {
-    const uint64_t s = magnitude(line_offset(minor_a_, j)) + magnitude(line_offset(minor_b_, j));
+// Steps from + 1 .. to moving both shorter axes, one by one.
+uint64_t Path::both_between(uint64_t from, uint64_t to) const {
+    PairSteps::Stepper s = both_.stepper(from);
+    uint64_t k = 0;
+    for (uint64_t j = from; j < to; ++j) {
+        k += s.next_moves() == 3 ? 1 : 0;
+        s.step();
+    }
+    return k;
+}
+
+uint64_t Path::pair_cost(uint64_t j, uint64_t both, const uint64_t* w) const {
+    const uint64_t s = both_.moves(mag_[minor_a_], j) + both_.moves(mag_[minor_b_], j);
     return (j - s + both) * w[0] + (s - 2 * both) * w[1] + both * w[2];
+}
+
+// The largest j with cost(j) <= budget, given cost(steps) > budget. Every
+// step costs between the least and the largest weight, and about the mean:
+// from the last step asked for, or from a count at the step the mean
+// gives, the answer lies within a bound that a few counts narrow to where
+// going on step by step is cheaper. The steps go on from the known step
+// below the answer, or back from the one above it.
+uint64_t Path::pair_steps_within(uint64_t budget, const uint64_t* w) const {
+    struct Known {
+        uint64_t j, both, cost;
+    };
+    const uint64_t wmin = std::min({w[0], w[1], w[2]});
+    const uint64_t total = pair_cost(steps_, both_.count(steps_), w);
+    Known below{0, 0, 0}, above{steps_, both_.count(steps_), total};
+    uint64_t lo = 0, hi = steps_ - 1;  // the answer's bounds
+    auto learn = [&](uint64_t j, uint64_t both) {
+        const Known k{j, both, pair_cost(j, both, w)};
+        if (k.cost <= budget) {
+            if (j >= below.j) below = k;
+            lo = std::max(lo, j);
+            hi = std::min(hi, j + (budget - k.cost) / wmin);
+        } else {
+            if (j <= above.j) above = k;
+            hi = std::min(hi, j - 1);
+            const uint64_t back = (k.cost - budget + wmin - 1) / wmin;
+            lo = std::max(lo, j > back ? j - back : 0);
+        }
+    };
+    if (last_j_ < steps_) learn(last_j_, last_both_);
+    const double mean = static_cast<double>(total) / static_cast<double>(steps_);
+    bool halve = false;
+    for (int i = 0; i < 64 && std::min(hi - below.j, above.j - lo) > near_; ++i) {
+        const uint64_t width = hi - lo;
+        uint64_t j = lo + width / 2;
+        if (!halve) {
+            const double ahead = static_cast<double>(budget - below.cost) / mean;
+            j = std::clamp<uint64_t>(below.j + static_cast<uint64_t>(ahead), lo, hi);
+        }
+        learn(j, both_.count(j));
+        halve = !halve && hi - lo > width / 2;
+    }
+    PairSteps::Stepper s = both_.stepper(below.j);
+    Known k = below;
+    if (hi - below.j <= above.j - lo) {
+        for (;;) {  // on from below while the next step fits
+            const int moves = s.next_moves();
+            const uint64_t step = w[(moves & 1) + (moves >> 1)];
+            if (k.cost + step > budget) break;
+            k.cost += step;
+            k.both += moves == 3 ? 1 : 0;
+            s.step();
+            ++k.j;
+        }
+    } else {
+        s = both_.stepper(above.j);
+        k = above;
+        while (k.cost > budget) {  // back from above until it fits
+            const int moves = s.last_moves();
+            k.cost -= w[(moves & 1) + (moves >> 1)];
+            k.both -= moves == 3 ? 1 : 0;
+            s.step_back();
+            --k.j;
+        }
+    }
+    last_j_ = k.j;
+    last_both_ = k.both;
+    return k.j;
 }
 
 // ---------------------------------------------------------------------------
@@ -466,7 +500,7 @@ uint64_t Path::cost(uint64_t j, const uint64_t* w) const {
 uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) const {
     if (steps_ == 0) return 0;
     if (w[0] == w[1] && w[1] == w[2]) return w[0] == 0 ? steps_ : std::min(steps_, budget / w[0]);
-    if (!walk_) {
+    if (!pair_) {
         if (cost(steps_, w) <= budget) return steps_;
         // The largest j with cost(j) <= budget: cost(0) = 0 <= budget.
         uint64_t lo = 0, hi = steps_;
@@ -480,26 +514,8 @@ uint64_t Path::steps_within(uint64_t budget, const uint64_t* w) const {
         }
         return lo;
     }
-    // Walked line: from the last checkpoint within the budget (or the last
-    // step asked for, when it is later and within it), step by step.
-    int lo = 0, hi = filled_ - 1;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo + 1) / 2;
-        if (walked_cost(static_cast<uint64_t>(mid) * stride_, both_[mid], w) <= budget) {
-            lo = mid;
-        } else {
-            hi = mid - 1;
-        }
-    }
-    uint64_t from = static_cast<uint64_t>(lo) * stride_, both = both_[lo];
-    if (last_j_ > from && walked_cost(last_j_, last_both_, w) <= budget) {
-        from = last_j_;
-        both = last_both_;
-    }
-    const uint64_t j = walk(from, both, steps_, w, walked_cost(from, both, w), budget);
-    last_j_ = j;
-    last_both_ = both;
-    return j;
+    if (pair_cost(steps_, both_.count(steps_), w) <= budget) return steps_;
+    return pair_steps_within(budget, w);
 }
 
 // The piece of an arc from step j0 to the next extreme of the axis's

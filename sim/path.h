@@ -12,14 +12,16 @@
 // consumes the weight w[k] of profile phase (with constant vector speed, the
 // k-th lowest range of the group; otherwise the same weight for every step).
 // Positions and the numbers of 1-, 2- and 3-axis steps up to any step are
-// computed directly, without walking the steps, except for a three-axis line
-// whose two shorter axes move independently: the steps where both move are
-// counted by walking, about a nanosecond per step, from the last step asked
-// for or from the nearest of 4,096 checkpoints that the walks leave behind,
-// so that no question walks more than 1/4,096 of the path again.
+// computed directly, without walking the steps. A three-axis line whose two
+// shorter axes move independently counts the steps where both move as the
+// points of a plane lattice in a rectangle (PairSteps); a question close to
+// the last one asked goes on from it step by step, as long as that is
+// cheaper than a count.
 #pragma once
 
 #include <cstdint>
+
+#include "pair_steps.h"
 
 namespace kmc::sim {
 
@@ -115,25 +117,23 @@ private:
     int axes_ = 0;
     uint64_t steps_ = 0;
 
-    // Line: signed ends, magnitudes, longest magnitude, the walker of the
-    // general three-axis case.
+    // Line: signed ends, magnitudes, longest magnitude; the two shorter
+    // axes of a three-axis line that move independently, with the count of
+    // the steps moving both.
     int64_t end_[PATH_MAX_AXES] = {};
     uint64_t mag_[PATH_MAX_AXES] = {};
     uint64_t long_ = 0;
-    bool walk_ = false;
-    int minor_a_ = 0, minor_b_ = 0;  // the two shorter axes of a walked line
-    // The walks' results, a cache and not part of the path's value: the
-    // steps moving both shorter axes up to checkpoint i (step i * stride),
-    // filled in order, and up to the last step asked for.
-    static constexpr int CHECKPOINTS = 4096;
-    uint64_t stride_ = 0;
-    mutable uint64_t both_[CHECKPOINTS] = {};
-    mutable int filled_ = 0;  // checkpoint 0 (no step) counts once the line is set up
+    bool pair_ = false;
+    int minor_a_ = 0, minor_b_ = 0;
+    PairSteps both_;
+    // The last step asked for and its count of steps moving both, a cache
+    // and not part of the path's value.
     mutable uint64_t last_j_ = 0, last_both_ = 0;
+    uint64_t near_ = 0;  // how far a question may be from it to go on step by step
     uint64_t both_at(uint64_t j) const;
-    uint64_t walk(uint64_t j, uint64_t& both, uint64_t to, const uint64_t* w, uint64_t spent,
-                  uint64_t budget) const;
-    uint64_t walked_cost(uint64_t j, uint64_t both, const uint64_t* w) const;
+    uint64_t both_between(uint64_t from, uint64_t to) const;  // steps from + 1 .. to
+    uint64_t pair_cost(uint64_t j, uint64_t both, const uint64_t* w) const;
+    uint64_t pair_steps_within(uint64_t budget, const uint64_t* w) const;
 
     // Arc: squared radius, the region half-width tm, whether diagonal points
     // join the regions, points per quarter and per circle, the start index,

@@ -1,5 +1,7 @@
 // Card discovery and initialisation: the PCI scan through configuration
 // mechanism #1, the reset and default configuration of every card found.
+#include "core/discovery.h"
+
 #include "core/frame.h"
 #include "kmc2615.h"
 
@@ -74,6 +76,22 @@ void reset_card(int32_t card) {
 }
 
 }  // namespace
+
+int32_t install_cards(const uint32_t* bases, int32_t count) {
+    // From the commit to the last reset the lock keeps every other call
+    // out: none sees a half-reset card, interleaves its sequence with a
+    // reset, or reaches a window before the old ones are retired.
+    const CardLock lock;
+    for (int32_t i = 0; i < count; ++i) {
+        g_state.card_base[i].store(bases[i], std::memory_order_relaxed);
+    }
+    platform::commit_windows();
+    for (int32_t i = 0; i < count; ++i) reset_card(i);
+    g_state.card_count.store(count, std::memory_order_release);
+    platform::release_windows();
+    return count;
+}
+
 }  // namespace kmc
 
 using namespace kmc;
@@ -86,17 +104,17 @@ extern "C" int32_t KMC_CDECL kmc2615_initial(void) {
     scan(found);
     if (found.status < 0) return found.status;
     const int32_t count = found.status;
+    // A base above the port space would be truncated onto another card's
+    // window: such a card is as unusable as one whose window cannot open.
     for (int32_t i = 0; i < count; ++i) {
-        if (!platform::window_usable(found.base[i])) return RESULT_IO_INVALID;
+        if (found.base[i] > IO_PORT_MAX || !platform::window_usable(found.base[i])) {
+            platform::release_windows();
+            return RESULT_IO_INVALID;
+        }
     }
 
-    // Commit the new bases only now, so a failed scan leaves the old table whole.
-    for (int32_t i = 0; i < count; ++i) {
-        g_state.card_base[i].store(found.base[i], std::memory_order_relaxed);
-    }
-    for (int32_t i = 0; i < count; ++i) reset_card(i);
-    g_state.card_count.store(count, std::memory_order_release);
-    return count;
+    // Commit the new tables only now, so a failed scan leaves the old ones whole.
+    return install_cards(found.base, count);
 }
 
 extern "C" int32_t KMC_CDECL kmc2615_end(void) {

@@ -36,6 +36,16 @@ inline bool valid_axis(int32_t axis) {
 inline bool valid_card_axis(int32_t card, int32_t axis) {
     return valid_card(card) && valid_axis(axis);
 }
+// The axes of a multi-axis call: each in 1..4, no two equal.
+inline bool valid_axis_group(const int32_t* axes, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (!valid_axis(axes[i])) return false;
+        for (int32_t j = 0; j < i; ++j) {
+            if (axes[j] == axes[i]) return false;
+        }
+    }
+    return true;
+}
 
 // The state of one card, reachable only with card_lock held.
 struct LockedCard {

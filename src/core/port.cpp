@@ -5,6 +5,8 @@
 #include "platform/backend.h"
 
 extern "C" uint8_t KMC_API GetPortVal(uint16_t port, uint32_t* value, uint8_t size) {
+    // Nowhere to deliver the value: no access at all, and a false result.
+    if (value == nullptr) return 0;
     switch (size) {
     case 1: {
         // A byte read is sign-extended: 0x80..0xFF become 0xFFFFFF80..0xFFFFFFFF.

@@ -250,5 +250,8 @@ inline constexpr uint8_t PCI_REG_BAR3 = 0x1C;
 inline constexpr uint32_t PCI_BAR_IO_SPACE = 0x1u;
 inline constexpr uint32_t PCI_BAR_IO_MASK = 0xFFFFFFFCu;
 inline constexpr uint32_t KMC2615_PCI_ID = 0x261510B5u;  // device << 16 | vendor
+// The highest port of the x86 I/O space: an I/O base above it cannot be
+// reached with 16-bit port numbers.
+inline constexpr uint32_t IO_PORT_MAX = 0xFFFFu;
 
 }  // namespace kmc

@@ -35,16 +35,6 @@ struct PathArgs {
     int32_t center[2];
 };
 
-bool valid_group(const PathKind& kind, const PathArgs& a) {
-    for (int32_t i = 0; i < kind.axes; ++i) {
-        if (!valid_axis(a.axis[i])) return false;
-        for (int32_t j = 0; j < i; ++j) {
-            if (a.axis[j] == a.axis[i]) return false;
-        }
-    }
-    return true;
-}
-
 bool all_ends_zero(const PathKind& kind, const PathArgs& a) {
     for (int32_t i = 0; i < kind.axes; ++i) {
         if (a.end[i] != 0) return false;
@@ -88,7 +78,7 @@ void send_ranges(const LockedCard& c, const PathKind& kind, const PathArgs& a, b
 }
 
 int32_t start_path(const PathKind& kind, int32_t card, const PathArgs& a) {
-    if (!valid_card(card) || !valid_group(kind, a)) return RESULT_INVALID;
+    if (!valid_card(card) || !valid_axis_group(a.axis, kind.axes)) return RESULT_INVALID;
     // A line to where it stands is no motion: nothing reaches the card.
     if (!kind.arc && all_ends_zero(kind, a)) return RESULT_OK;
     return card_call(card, [&](LockedCard& c) {

@@ -2,8 +2,11 @@
 // times, applied to one axis through the mode and parameter functions, then
 // a move started through the drive or interpolation functions. Every
 // exported function here is a composite of other exported calls: it holds
-// no lock, touches no register, and ignores the inner calls' results. One
-// implementation serves all eighteen; a Member says which they are.
+// no lock, touches no register, and ignores the inner calls' results. It
+// checks up front what its drive call would refuse (the card, the axes, a
+// group with an axis twice), so that a move that cannot start sets no
+// profile and reports the failure. One implementation serves all eighteen;
+// a Member says which they are.
 #include "motion/profile.h"
 #include "core/frame.h"
 #include "kmc2615.h"
@@ -117,9 +120,9 @@ void start_motion(Motion motion, int32_t card, const Target& t) {
 }
 
 int32_t profile_move(const Member& m, int32_t card, Target t, const Profile& p) {
+    if (!valid_card(card) || !valid_axis_group(t.axis, axes_of(m.motion))) return RESULT_INVALID;
     if (m.absolute) {
-        // Positions first, in argument order; a failed read leaves 0, used
-        // only by a drive call that refuses the same invalid argument.
+        // Positions first, in argument order.
         for (int32_t i = 0; i < axes_of(m.motion); ++i) {
             int32_t pos = 0;
             get_command_pos(card, t.axis[i], &pos);

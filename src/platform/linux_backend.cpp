@@ -45,4 +45,12 @@ bool window_usable(uint32_t base) {
     return linux_ports::open_window(base);
 }
 
+void commit_windows() {
+    linux_ports::commit_windows();
+}
+
+void release_windows() {
+    linux_ports::release_windows();
+}
+
 }  // namespace kmc::platform

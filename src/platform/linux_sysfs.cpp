@@ -38,11 +38,20 @@ constinit Path g_lockdown_file = path_of(DEFAULT_LOCKDOWN_FILE);
 // indexed in bus, device, function order.
 std::atomic<uint64_t> g_present[PRESENT_WORDS];
 
+// A slot's life: opened by a scan (pending), serving its ports once the
+// scan commits, taken out of service (retired) when a later scan replaces
+// it, closed (free) when that scan is done with its resets. Only the
+// scanning thread changes the state; port accesses read `size`, non-zero
+// while the window serves.
+enum class Slot : uint8_t { free, pending, serving, retired };
+
 struct Window {
     std::atomic<uint32_t> start{0};
-    std::atomic<uint32_t> size{0};  // 0: slot unused
+    std::atomic<uint32_t> size{0};  // non-zero only while serving
     std::atomic<int> fd{-1};
     uint32_t function = 0;
+    uint32_t ports = 0;  // the window's size, whatever its state
+    Slot slot = Slot::free;
 };
 Window g_windows[MAX_WINDOWS];
 std::atomic<int> g_window_count{0};
@@ -223,16 +232,23 @@ Window* window_of(uint16_t port) {
     const int count = g_window_count.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i) {
         Window& w = g_windows[i];
-        const uint32_t size = w.size.load(std::memory_order_relaxed);
+        const uint32_t size = w.size.load(std::memory_order_acquire);
         if (size != 0 && port - w.start.load(std::memory_order_relaxed) < size) return &w;
     }
     return nullptr;
 }
 
-void retire(Window& w) {
+void close_window(Window& w) {
     w.size.store(0, std::memory_order_relaxed);
     const int fd = w.fd.exchange(-1, std::memory_order_relaxed);
     if (fd >= 0) close(fd);
+    w.slot = Slot::free;
+}
+
+bool overlap(const Window& a, const Window& b) {
+    const uint32_t a_start = a.start.load(std::memory_order_relaxed);
+    const uint32_t b_start = b.start.load(std::memory_order_relaxed);
+    return a_start < b_start + b.ports && b_start < a_start + a.ports;
 }
 
 uint32_t all_ones(unsigned width) {
@@ -296,41 +312,57 @@ bool open_window(uint32_t base) {
     // A window opened by an earlier scan stays in use.
     const int count = g_window_count.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
-        Window& w = g_windows[i];
-        if (w.function == function && w.start.load(std::memory_order_relaxed) == base &&
-            w.size.load(std::memory_order_relaxed) == size) {
+        const Window& w = g_windows[i];
+        if ((w.slot == Slot::serving || w.slot == Slot::pending) && w.function == function &&
+            w.start.load(std::memory_order_relaxed) == base && w.ports == size) {
             return true;
         }
     }
 
+    Window* slot = nullptr;
+    for (int i = 0; i < count && slot == nullptr; ++i) {
+        if (g_windows[i].slot == Slot::free) slot = &g_windows[i];
+    }
+    if (slot == nullptr && count == MAX_WINDOWS) return false;
     char path[PATH_MAX];
     if (!device_path(path, function, "resource3")) return false;
     const int fd = open(path, O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
-
-    // The card's former window, or any window now overlapping it, is stale.
-    Window* slot = nullptr;
-    for (int i = 0; i < count; ++i) {
-        Window& w = g_windows[i];
-        const uint32_t start = w.start.load(std::memory_order_relaxed);
-        const uint32_t wsize = w.size.load(std::memory_order_relaxed);
-        const bool overlaps = wsize != 0 && start < base + size && base < start + wsize;
-        if (w.function == function || overlaps) retire(w);
-        if (slot == nullptr && w.size.load(std::memory_order_relaxed) == 0) slot = &w;
-    }
-    if (slot == nullptr) {
-        if (count == MAX_WINDOWS) {
-            close(fd);
-            return false;
-        }
-        slot = &g_windows[count];
-    }
+    if (slot == nullptr) slot = &g_windows[count];
     slot->function = function;
+    slot->ports = size;
+    slot->slot = Slot::pending;
     slot->fd.store(fd, std::memory_order_relaxed);
     slot->start.store(base, std::memory_order_relaxed);
-    slot->size.store(size, std::memory_order_relaxed);
     if (slot == &g_windows[count]) g_window_count.store(count + 1, std::memory_order_release);
     return true;
+}
+
+void commit_windows() {
+    const int count = g_window_count.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        Window& fresh = g_windows[i];
+        if (fresh.slot != Slot::pending) continue;
+        // The card's former window, or any window overlapping the new one, is stale.
+        for (int k = 0; k < count; ++k) {
+            Window& old = g_windows[k];
+            if (old.slot == Slot::serving &&
+                (old.function == fresh.function || overlap(old, fresh))) {
+                old.size.store(0, std::memory_order_relaxed);
+                old.slot = Slot::retired;
+            }
+        }
+        fresh.slot = Slot::serving;
+        fresh.size.store(fresh.ports, std::memory_order_release);
+    }
+}
+
+void release_windows() {
+    const int count = g_window_count.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        Window& w = g_windows[i];
+        if (w.slot == Slot::retired || w.slot == Slot::pending) close_window(w);
+    }
 }
 
 bool window_read(uint16_t port, unsigned width, uint32_t& value) {
@@ -370,7 +402,7 @@ bool window_write(uint16_t port, uint32_t value, unsigned width) {
 
 void close_windows() {
     const int count = g_window_count.load(std::memory_order_relaxed);
-    for (int i = 0; i < count; ++i) retire(g_windows[i]);
+    for (int i = 0; i < count; ++i) close_window(g_windows[i]);
     g_window_count.store(0, std::memory_order_release);
 }
 

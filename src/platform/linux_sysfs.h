@@ -34,8 +34,17 @@ uint32_t config_read(uint32_t address);
 
 // Opens the window of the card whose BAR3 I/O range starts at `base`:
 // false when no listed card has that window, a kernel driver is bound to
-// it, the kernel is locked down, or its window file does not open.
+// it, the kernel is locked down, or its window file does not open. A
+// window opened by an earlier scan is kept; a new one serves no port until
+// commit_windows().
 bool open_window(uint32_t base);
+// The windows opened since the last commit serve their ports; the former
+// window of the same card, or any window overlapping a new one, stops
+// serving but stays open until release_windows().
+void commit_windows();
+// Closes the windows taken out of service and those opened but not
+// committed.
+void release_windows();
 
 // A port of an open window: true, with the access done (a failed read gives
 // all ones). False for a port that belongs to no open window.

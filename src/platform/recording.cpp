@@ -41,6 +41,7 @@ std::atomic<uint32_t> g_delay_ns{500};
 std::mutex g_card_lock;
 std::atomic<uint64_t> g_lock_entries{0};
 std::atomic<bool> g_lock_held{false};
+std::atomic<uint64_t> g_unlocked_accesses{0};
 
 uint32_t function_key(uint32_t bus_no, uint32_t device, uint32_t function) {
     return (bus_no << 16) | (device << 11) | (function << 8);
@@ -84,6 +85,7 @@ void reset() {
     b.config_reads = 0;
     g_mode = Mode::record;
     g_lock_entries = 0;
+    g_unlocked_accesses = 0;
 }
 
 void add_function(uint32_t bus_no, uint32_t device, uint32_t function, uint32_t id, uint32_t bar3) {
@@ -150,6 +152,9 @@ uint64_t lock_entries() {
 bool lock_held() {
     return g_lock_held;
 }
+uint64_t unlocked_accesses() {
+    return g_unlocked_accesses;
+}
 
 }  // namespace kmc::recording
 
@@ -179,6 +184,7 @@ uint32_t port_read(uint16_t port, unsigned width) {
         value = s->second;
     }
     b.record.push_back(Access{port, value, static_cast<uint8_t>(width), false});
+    if (!g_lock_held.load(std::memory_order_relaxed)) ++g_unlocked_accesses;
     return value;
 }
 
@@ -199,6 +205,7 @@ void port_write(uint16_t port, uint32_t value, unsigned width) {
     Bus& b = bus();
     const std::lock_guard<std::mutex> g(b.m);
     b.record.push_back(Access{port, value, static_cast<uint8_t>(width), true});
+    if (!g_lock_held.load(std::memory_order_relaxed)) ++g_unlocked_accesses;
 }
 
 int enable_port_access() {
@@ -212,6 +219,9 @@ bool window_usable(uint32_t base) {
     const std::lock_guard<std::mutex> g(b.m);
     return b.unusable.count(base) == 0;
 }
+
+void commit_windows() {}
+void release_windows() {}
 
 void lock_enter() {
     g_card_lock.lock();

@@ -48,5 +48,7 @@ void set_delay_ns(uint32_t ns);  // Mode::delay: busy wait per access
 // card_lock as seen by the bus.
 uint64_t lock_entries();
 bool lock_held();
+// Recorded accesses (card ports) made while card_lock was not held.
+uint64_t unlocked_accesses();
 
 }  // namespace kmc::recording

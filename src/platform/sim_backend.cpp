@@ -22,4 +22,8 @@ bool window_usable(uint32_t base) {
     return true;
 }
 
+// The virtual bus needs no window opened: nothing to put in service or close.
+void commit_windows() {}
+void release_windows() {}
+
 }  // namespace kmc::platform

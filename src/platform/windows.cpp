@@ -81,6 +81,10 @@ bool window_usable(uint32_t /*base*/) {
     return true;
 }
 
+// Port instructions need no window opened: nothing to put in service or close.
+void commit_windows() {}
+void release_windows() {}
+
 void lock_enter() {
     EnterCriticalSection(&g_card_lock.section);
 }

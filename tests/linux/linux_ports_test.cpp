@@ -306,6 +306,22 @@ TEST_F(LinuxPortsTest, RescanKeepsTheWindowOpen) {
     EXPECT_EQ(word_at(tree.read("0000:01:00.0", "resource3"), 8), 0x0102);
 }
 
+// A rescan that finds the card's ports on another function resets that card
+// through its own window; the former window, still open during the scan,
+// takes nothing more.
+TEST_F(LinuxPortsTest, RescanResetsThroughTheNewWindow) {
+    tree.add_card("0000:01:00.0", 0xE001);
+    ASSERT_EQ(kmc2615_initial(), 1);
+    tree.write("0000:01:00.0", "config", config_bytes(0x12345678, 0xE001));
+    const auto former = tree.read("0000:01:00.0", "resource3");
+    tree.add_card("0000:02:00.0", 0xE001, 0xAA);
+    ASSERT_EQ(kmc2615_initial(), 1);
+    EXPECT_EQ(word_at(tree.read("0000:02:00.0", "resource3"), 0), 0x0F60);
+    SetPortVal(0xE008, 0x0102, 2);
+    EXPECT_EQ(word_at(tree.read("0000:02:00.0", "resource3"), 8), 0x0102);
+    EXPECT_EQ(tree.read("0000:01:00.0", "resource3"), former);
+}
+
 TEST_F(LinuxPortsTest, TooLongRootIsRefused) {
     const std::string path(5000, 'a');
     EXPECT_FALSE(linux_ports::set_pci_root(path.c_str()));

@@ -267,3 +267,41 @@ TEST_F(SimBusTest, BusHoldsThirtyTwoCards) {
 }
 
 }  // namespace
+
+// Two cards: the earliest of their events, from a drive's end to an input
+// change still to come; none once everything has happened.
+TEST(SimNextEventTest, TellsTheEarliestPlannedEventOfAnyCard) {
+    ASSERT_EQ(kmcsim_reset(), 0);
+    ASSERT_EQ(kmcsim_add_card(1, 0, 0, 0x0000E001), 0);
+    ASSERT_EQ(kmcsim_add_card(1, 1, 0, 0x0000E101), 1);
+    ASSERT_EQ(kmc2615_initial(), 2);
+    double at = 0;
+    ASSERT_EQ(kmcsim_next_event(&at), 0);
+    EXPECT_EQ(at, -1.0);
+    EXPECT_EQ(kmcsim_next_event(nullptr), -1);
+
+    // 1000 pulses at a constant 1000 pulses/s (range 8,000,000: M = 1).
+    for (int card : {0, 1}) {
+        set_startv(card, 1, 1000);
+        set_speed(card, 1, 1000);
+    }
+    pmove(1, 1, 1000);
+    double t0 = 0;
+    ASSERT_EQ(kmcsim_time(&t0), 0);
+    ASSERT_EQ(kmcsim_next_event(&at), 0);
+    EXPECT_NEAR(at, t0 + 1.0, 1e-6);
+    ASSERT_EQ(kmcsim_set_input_at(0, 2, KMCSIM_IN_STOP0, 0, t0 + 0.25), 0);
+    ASSERT_EQ(kmcsim_next_event(&at), 0);
+    EXPECT_DOUBLE_EQ(at, t0 + 0.25);
+
+    ASSERT_EQ(kmcsim_advance(0.5), 0);
+    ASSERT_EQ(kmcsim_next_event(&at), 0);
+    EXPECT_NEAR(at, t0 + 1.0, 1e-6);
+    ASSERT_EQ(kmcsim_advance(at - t0 - 0.5 + 1e-9), 0);
+    kmcsim_axis a{};
+    ASSERT_EQ(kmcsim_get_axis(1, 1, &a), 0);
+    EXPECT_EQ(a.driving, 0);
+    EXPECT_EQ(a.command_pos, 1000);
+    ASSERT_EQ(kmcsim_next_event(&at), 0);
+    EXPECT_EQ(at, -1.0);
+}

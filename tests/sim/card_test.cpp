@@ -16,7 +16,7 @@ namespace kmc::sim {
 namespace {
 
 // A card at rest is all zeros: it can sit in a constant-initialised bus.
-constinit Card g_at_rest;
+[[maybe_unused]] constinit Card g_at_rest;
 
 class Rig : public CardRig {
 public:

@@ -174,9 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{3, {0, 0, -5}}, LineCase{3, {997, 991, 983}},
                       LineCase{3, {4093, -2047, 1023}}));
 
-// A long walked line (checkpoints 25 steps apart), asked in any order: far
-// ahead, back, near, within budgets, against a walk of every step.
-TEST(LinePath, WalkedCountsInAnyOrder) {
+// A long line whose two shorter axes move independently, asked in any
+// order: far ahead, back, near, within budgets, against a walk of every
+// step.
+TEST(LinePath, IndependentShorterAxesInAnyOrder) {
     const int32_t ends[3] = {-100000, 70001, 29999};
     Path p = Path::line(3, ends);
     Walk w = walk(p);
@@ -253,7 +254,7 @@ void check_arc(const ArcCase& c) {
     Path p = Path::arc(c.cw, c.end_x, c.end_y, c.centre_x, c.centre_y);
     Walk w = walk(p);
     const double r = std::hypot(static_cast<double>(c.centre_x), static_cast<double>(c.centre_y));
-    double worst = 0, turn = 0;
+    double worst = 0;
     for (uint64_t j = 0; j <= p.steps(); ++j) {
         double x = static_cast<double>(w.points[j].v[0]) - c.centre_x;
         double y = static_cast<double>(w.points[j].v[1]) - c.centre_y;
@@ -262,7 +263,6 @@ void check_arc(const ArcCase& c) {
             double px = static_cast<double>(w.points[j - 1].v[0]) - c.centre_x;
             double py = static_cast<double>(w.points[j - 1].v[1]) - c.centre_y;
             double cross = px * y - py * x;
-            turn += cross;
             ASSERT_TRUE(c.cw ? cross <= 0 : cross >= 0) << "step " << j << " goes backwards";
         }
     }

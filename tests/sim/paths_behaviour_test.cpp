@@ -569,6 +569,22 @@ TEST_F(SimPaths, AStopCommandEndsHomingDuringItsFirstDeceleration) {
     }
 }
 
+// The step's own input, set up as a stop condition as well, stops the step
+// as it completes it: a homing of step 1 alone ends without the error.
+TEST_F(SimPaths, HomingInputThatIsAlsoAStopConditionCompletesItsStep) {
+    constant_speed(1, 2000);
+    ASSERT_EQ(set_home_mode(0, 1, 50, 0, -1, -1, 0, 1, 0, 0, 0, 1, 0), 0);
+    set_stop0_mode(0, 1, 1, 0);  // STOP0 low also stops the axis
+    kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP0, 0, 0.5);
+    home(0, 1);
+    advance(0.6);
+    int32_t driving_now = 1, state = 1;
+    get_home_status(0, 1, &driving_now, &state);
+    EXPECT_EQ(driving_now, 0);
+    EXPECT_EQ(state, 0) << "no error";
+    EXPECT_EQ(pos(1), -1000);
+}
+
 // ---------------------------------------------------------------------------
 // Manual modes
 // ---------------------------------------------------------------------------

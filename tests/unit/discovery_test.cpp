@@ -56,9 +56,11 @@ TEST_F(DiscoveryTest, CardsAreNumberedInBusDeviceFunctionOrder) {
     EXPECT_EQ(address(0), 0xB000);
     EXPECT_EQ(address(1), 0xC000);
     EXPECT_EQ(address(2), 0xD000);
-    // Reset one after another, after the whole scan.
+    // Reset one after another, after the whole scan, all under card_lock.
     EXPECT_TRUE(same_trace(default_sequence(0) + default_sequence(1) + default_sequence(2),
                            accesses, {0xB000, 0xC000, 0xD000}));
+    EXPECT_EQ(recording::unlocked_accesses(), 0u);
+    EXPECT_FALSE(recording::lock_held());
 }
 
 TEST_F(DiscoveryTest, OnlyTheFirstMatchingFunctionOfADeviceCounts) {
@@ -117,6 +119,27 @@ TEST_F(DiscoveryTest, CardWhoseWindowCannotBeReachedFailsTheScan) {
     recording::add_card(1, 0, 0, 0xE001);
     recording::set_window_usable(0xE000, false);
     EXPECT_TRUE(initial_record(-1).empty());
+}
+
+// A base beyond the 16-bit port space would be cut down onto another
+// card's window (0x1E000 onto 0xE000): the card is unusable, and the scan
+// fails as for a window that cannot open, keeping the former tables.
+TEST_F(DiscoveryTest, BaseAboveThePortSpaceFailsTheScan) {
+    recording::add_card(0, 1, 0, 0xB001);
+    initial_record(1);
+
+    recording::reset();
+    recording::add_card(0, 1, 0, 0xA001);
+    recording::add_card(1, 0, 0, 0x0001E001);
+    EXPECT_TRUE(initial_record(-1).empty());
+    EXPECT_EQ(g_state.card_count.load(), 1);
+    EXPECT_EQ(address(0), 0xB000);
+
+    // The highest base the port space holds is accepted.
+    recording::reset();
+    recording::add_card(0, 1, 0, 0x0000FFF1);
+    initial_record(1);
+    EXPECT_EQ(address(0), 0xFFF0);
 }
 
 TEST_F(DiscoveryTest, SecondInitialResetsShadowsAndKeepsTheLock) {

@@ -34,6 +34,13 @@ TEST_F(PortTest, ReadsExtendByWidth) {
     }
 }
 
+TEST_F(PortTest, ReadWithNowhereToStoreMakesNoAccess) {
+    for (uint8_t size : {1, 2, 4, 0}) {
+        EXPECT_EQ(GetPortVal(0x300, nullptr, size), 0) << "size " << int{size};
+    }
+    EXPECT_TRUE(recording::take().empty());
+}
+
 TEST_F(PortTest, WritesTruncateByWidth) {
     struct Case {
         uint8_t size;

@@ -247,13 +247,6 @@ TEST_F(ProfileTest, Lines) {
           [] { set_dec2_mode(0, 1, 0); }, [] { set_startv(0, 1, 0); },
           [] { set_speed(0, 1, 1000); }, [] { set_acc(0, 1, 80); }, [] { set_acac(0, 1, 1); },
           [] { inp_dec_enable(0); }}},
-        {"a repeated axis: the profile is applied, the line refused",
-         {},
-         [] { return symmetry_relative_line2(0, 2, 2, 5, 5, 0, 1000, 0.1, 1, 0); },
-         {[] { set_ad_mode(0, 2, 0); }, [] { set_dec1_mode(0, 2, 0); },
-          [] { set_dec2_mode(0, 2, 0); }, [] { set_startv(0, 2, 0); },
-          [] { set_speed(0, 2, 1000); }, [] { set_acc(0, 2, 80); }, [] { set_acac(0, 2, 1); },
-          [] { inp_dec_enable(0); }}},
         {"speed - startv wraps to -1",
          {},
          [] { return symmetry_relative_line2(0, 1, 2, 5, 5, INT_MIN, INT_MAX, 0.1, 1, 0); },
@@ -327,21 +320,113 @@ TEST_F(ProfileTest, Arcs) {
     for (const Case& c : cases) check(c);
 }
 
-// Moves do not validate: every inner call refuses the invalid card, so the
-// card sees nothing, and the move still returns 0. The setting-only
-// functions refuse it themselves, calling nothing.
-TEST_F(ProfileTest, InvalidCardWritesNothing) {
-    const std::function<int32_t()> moves[] = {
-        [] { return symmetry_relative_move(1, 1, 100, 1, 1000, 0.1, 1, 0); },
-        [] { return unsymmetry_absolute_move(1, 1, 100, 1, 1000, 0.1, 0.1, 1, 0); },
-        [] { return symmetry_absolute_line2(-1, 1, 2, 1, 1, 1, 1000, 0.1, 1, 0); },
-        [] { return unsymmetry_absolute_line3(1, 1, 2, 3, 1, 1, 1, 1, 1000, 0.1, 0.1, 1, 0); },
-        [] { return symmetry_absolute_arc(1, 1, 2, 1, 1, 1, 1, 0, 1, 1000, 0.1, 1, 0); },
-        [] { return symmetry_relative_move(0, 5, 100, 1, 1000, 0.1, 1, 0); },
+// A move whose drive call would refuse its card, an axis or its group
+// returns 1 and calls nothing: no profile, no position read, no lock. The
+// setting-only functions refuse an invalid card or axis the same way.
+TEST_F(ProfileTest, InvalidMoveCallsNothing) {
+    struct Mover {
+        const char* name;
+        int32_t axes;
+        std::function<int32_t(int32_t card, const int32_t* a)> call;
     };
-    for (const auto& move : moves) {
-        EXPECT_EQ(move(), 0);
-        EXPECT_TRUE(recording::take().empty());
+    const Mover movers[] = {
+        {"symmetry_relative_move", 1,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_relative_move(c, a[0], 10, 1, 1000, 0.1, 1, 0);
+         }},
+        {"symmetry_absolute_move", 1,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_absolute_move(c, a[0], 10, 1, 1000, 0.1, 1, 0);
+         }},
+        {"unsymmetry_relative_move", 1,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_relative_move(c, a[0], 10, 1, 1000, 0.1, 0.2, 1, 0);
+         }},
+        {"unsymmetry_absolute_move", 1,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_absolute_move(c, a[0], 10, 1, 1000, 0.1, 0.2, 1, 0);
+         }},
+        {"symmetry_relative_line2", 2,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_relative_line2(c, a[0], a[1], 5, 5, 1, 1000, 0.1, 1, 0);
+         }},
+        {"symmetry_absolute_line2", 2,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_absolute_line2(c, a[0], a[1], 5, 5, 1, 1000, 0.1, 1, 0);
+         }},
+        {"unsymmetry_relative_line2", 2,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_relative_line2(c, a[0], a[1], 5, 5, 1, 1000, 0.1, 0.2, 1, 0);
+         }},
+        {"unsymmetry_absolute_line2", 2,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_absolute_line2(c, a[0], a[1], 5, 5, 1, 1000, 0.1, 0.2, 1, 0);
+         }},
+        {"symmetry_relative_line3", 3,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_relative_line3(c, a[0], a[1], a[2], 5, 5, 5, 1, 1000, 0.1, 1, 0);
+         }},
+        {"symmetry_absolute_line3", 3,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_absolute_line3(c, a[0], a[1], a[2], 5, 5, 5, 1, 1000, 0.1, 1, 0);
+         }},
+        {"unsymmetry_relative_line3", 3,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_relative_line3(c, a[0], a[1], a[2], 5, 5, 5, 1, 1000, 0.1, 0.2, 1,
+                                              0);
+         }},
+        {"unsymmetry_absolute_line3", 3,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_absolute_line3(c, a[0], a[1], a[2], 5, 5, 5, 1, 1000, 0.1, 0.2, 1,
+                                              0);
+         }},
+        {"symmetry_relative_arc", 2,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_relative_arc(c, a[0], a[1], 0, 0, 5, 0, 0, 1, 1000, 0.1, 1, 0);
+         }},
+        {"symmetry_absolute_arc", 2,
+         [](int32_t c, const int32_t* a) {
+             return symmetry_absolute_arc(c, a[0], a[1], 0, 0, 5, 0, 1, 1, 1000, 0.1, 1, 0);
+         }},
+        {"unsymmetry_relative_arc", 2,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_relative_arc(c, a[0], a[1], 0, 0, 5, 0, 0, 1, 1000, 0.1, 0.2, 1, 0);
+         }},
+        {"unsymmetry_absolute_arc", 2,
+         [](int32_t c, const int32_t* a) {
+             return unsymmetry_absolute_arc(c, a[0], a[1], 0, 0, 5, 0, 1, 1, 1000, 0.1, 0.2, 1, 0);
+         }},
+    };
+    struct Args {
+        int32_t card;
+        int32_t axis[3];
+    };
+    for (const Mover& m : movers) {
+        SCOPED_TRACE(m.name);
+        std::vector<Args> invalid = {{1, {3, 1, 2}}, {-1, {3, 1, 2}}, {INT_MIN, {3, 1, 2}}};
+        for (int32_t i = 0; i < m.axes; ++i) {
+            for (int32_t bad : {0, 5, -1, INT_MAX}) {
+                Args c{0, {3, 1, 2}};
+                c.axis[i] = bad;
+                invalid.push_back(c);
+            }
+            for (int32_t j = 0; j < i; ++j) {
+                Args c{0, {3, 1, 2}};
+                c.axis[i] = c.axis[j];
+                invalid.push_back(c);
+            }
+        }
+        for (const Args& c : invalid) {
+            SCOPED_TRACE(testing::Message() << "card " << c.card << ", axes " << c.axis[0] << " "
+                                            << c.axis[1] << " " << c.axis[2]);
+            const uint64_t entries = recording::lock_entries();
+            EXPECT_EQ(m.call(c.card, c.axis), 1);
+            EXPECT_EQ(recording::lock_entries(), entries);
+            EXPECT_TRUE(recording::take().empty());
+        }
+        const int32_t valid[3] = {3, 1, 2};
+        EXPECT_EQ(m.call(0, valid), 0);
+        EXPECT_FALSE(recording::take().empty());
     }
     const uint64_t entries = recording::lock_entries();
     EXPECT_EQ(set_symmetry_speed(1, 1, 1, 1000, 0.1, 1, 0), 1);

@@ -8,10 +8,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "completion.h"
+#include "expect.h"
+#include "help.h"
+#include "interrupt.h"
 #include "lineinput.h"
+#include "names.h"
 #include "parse.h"
 #include "plan.h"
 #include "plot.h"
+#include "text.h"
 
 namespace kmc::console {
 
@@ -23,13 +29,20 @@ struct Console::Builtin {
 };
 
 const Console::Builtin Console::BUILTINS[] = {
-    {"help", "help [NAME]", "the functions and commands; help NAME tells one", &Console::help},
+    {"help", "help [FAMILY|NAME]", "the functions by family, the commands; one of them",
+     &Console::help},
     {"wait", "wait CARD AXIS [TIMEOUT]",
      "until the axis is idle, with a progress bar; TIMEOUT in seconds (600)", &Console::wait},
     {"sim", "sim WHAT ...", "the simulated card: inputs, clock, state, trace (help sim)",
      &Console::sim},
-    {"plot", "plot FILE.svg", "XY path and speed curves of what ran since the last plot",
-     &Console::plot},
+    {"plot", "plot FILE.svg [--xy X,Y]",
+     "XY paths and speed curves of what ran since the last plot", &Console::plot},
+    {"io", "io [CARD]", "every input and output of the card by number, name and level",
+     &Console::io},
+    {"expect", "expect EXPR", "check a reading: expect pos 0 1 == 30000 (help expect)",
+     &Console::expect},
+    {"sleep", "sleep SECONDS", "let time pass: real on a card, virtual on the simulator",
+     &Console::sleep},
     {"echo", "echo TEXT", "print TEXT", nullptr},
     {"run", "run FILE", "run a script; it stops at its first error", &Console::run},
     {"quit", "quit [STATUS]", "leave the console (also: exit)", &Console::quit},
@@ -49,6 +62,17 @@ std::vector<std::string> Console::command_names() {
     return names;
 }
 
+CompletionWords Console::completion_words() {
+    CompletionWords w;
+    w.commands = command_names();
+    w.sim_commands = sim_command_names();
+    w.help_topics = w.commands;
+    for (const ReferenceGroup& g : reference_groups()) w.help_topics.emplace_back(g.key);
+    for (const ReferenceConstant& c : reference_constants()) w.constants.emplace_back(c.name);
+    w.help_topics.emplace_back("sim");
+    return w;
+}
+
 Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE* err)
     : lib_(lib), sim_(lib.sim()), options_(options), out_(out), err_(err) {
     if (sim_) {
@@ -56,6 +80,7 @@ Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE
         recorder_->rescan();
         apply_clock();
     }
+    started_ = now();
 }
 
 Console::~Console() {
@@ -73,7 +98,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
             row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diag + static_cast<unsigned long>(a[i - 1] != b[j - 1])});
+                               diag + static_cast<std::size_t>(a[i - 1] != b[j - 1])});
             diag = up;
         }
     }
@@ -107,35 +132,14 @@ std::string show_arg(Type t, const Value& v) {
     return buf;
 }
 
-// "card axis -> pos" for the help listing.
-std::string signature(const Function& f) {
-    std::string in, out;
-    for (std::size_t i = 0; i < f.arity; ++i) {
-        std::string& s = is_output(f.types[i]) ? out : in;
-        s += (s.empty() ? "" : " ") + std::string(f.params[i]);
-    }
-    std::string text(f.name);
-    if (!in.empty()) text += " " + in;
-    if (!out.empty()) text += " -> " + out;
-    return text;
-}
-
 std::string input_names(const Function& f) {
     std::string s;
-    for (std::size_t i = 0; i < f.arity; ++i)
-        if (!is_output(f.types[i])) s += (s.empty() ? "" : " ") + std::string(f.params[i]);
-    return s;
-}
-
-void listing_line(std::FILE* out, const std::string& left, std::string_view summary) {
-    constexpr int COLUMN = 58;
-    if (left.size() + 2 < COLUMN) {
-        std::fprintf(out, "  %-*s %.*s\n", COLUMN - 2, left.c_str(),
-                     static_cast<int>(summary.size()), summary.data());
-    } else {
-        std::fprintf(out, "  %s\n  %*s %.*s\n", left.c_str(), COLUMN - 2, "",
-                     static_cast<int>(summary.size()), summary.data());
+    for (std::size_t i = 0; i < f.arity; ++i) {
+        if (is_output(f.types[i])) continue;
+        if (!s.empty()) s += ' ';
+        s += f.params[i];
     }
+    return s;
 }
 
 }  // namespace
@@ -181,7 +185,15 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
     Value args[MAX_PARAMS];
     for (std::size_t i = 0, k = 1; i < f.arity; ++i) {
         if (is_output(f.types[i])) continue;
-        if (auto e = parse_value(w[k++], f.types[i], args[i])) {
+        // A named constant stands for its value: set_limit_mode 0 1 KMC_LIMIT_DECEL KMC_LOGIC_LOW.
+        const std::string_view word = constant_value(w[k]).value_or(w[k]);
+        if (word.starts_with("KMC_")) {
+            error = cat(f.name, ": ", f.params[i], ": '", word,
+                        "' is not a named constant of kmc2615const.h");
+            return Outcome::Error;
+        }
+        ++k;
+        if (auto e = parse_value(word, f.types[i], args[i])) {
             error = std::string(f.name) + ": " + std::string(f.params[i]) + ": " + *e;
             return Outcome::Error;
         }
@@ -223,15 +235,30 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
         text += (first ? "" : ", ") + show_arg(f.types[i], args[i]);
         first = false;
     }
-    text += ") = " + std::to_string(result);
+    text += ") = ";
+    text += std::to_string(result);
+    if (const std::string meaning = result_meaning(f, args, result); !meaning.empty()) {
+        text += " (";
+        text += meaning;
+        text += ")";
+    }
     // A result through a pointer is delivered only by a call that succeeded.
     if (f.returns_bool || result == 0) {
         for (std::size_t i = 0; i < f.arity; ++i) {
             if (is_output(f.types[i]))
-                text += ", " + std::string(f.params[i]) + " = " + show_arg(f.types[i], args[i]);
+                text += cat(", ", f.params[i], " = ", delivered_value(f, args, i));
         }
     }
     std::fprintf(out_, "%s\n", text.c_str());
+    last_result_ = result;
+    has_result_ = true;
+    if (refused(f, result)) {
+        failed_ = true;
+        if (options_.strict) {
+            error = cat(f.name, " refused the call (--strict stops here)");
+            return Outcome::Error;
+        }
+    }
     return Outcome::Ok;
 }
 
@@ -240,48 +267,38 @@ Console::Outcome Console::help(const Words& w, std::string& error) {
         error = "help: expects at most 1 argument (NAME), got " + std::to_string(w.size() - 1);
         return Outcome::Error;
     }
-    if (w.size() == 2) {
-        if (w[1] == "sim") {
-            Words sub{"sim", "help"};
-            return sim(sub, error);
-        }
-        if (const Function* f = find_function(w[1])) {
-            std::fprintf(out_, "%s\n  %.*s (%.*s)\n", signature(*f).c_str(),
-                         static_cast<int>(f->summary.size()), f->summary.data(),
-                         static_cast<int>(f->family.size()), f->family.data());
-            for (std::size_t i = 0; i < f->arity; ++i) {
-                std::fprintf(out_, "  %-16.*s %s\n", static_cast<int>(f->params[i].size()),
-                             f->params[i].data(), type_name(f->types[i]));
-            }
-            std::fprintf(out_, "  returns %s\n",
-                         f->returns_bool ? "a one-byte boolean" : "an int32 result");
-            return Outcome::Ok;
-        }
-        if (const Builtin* b = find_builtin(w[1])) {
-            listing_line(out_, std::string(b->usage), b->summary);
-            return Outcome::Ok;
-        }
-        error = "help: " + unknown_command(w[1]);
-        return Outcome::Error;
+    std::vector<CommandHelp> commands;
+    for (const Builtin& b : BUILTINS) commands.push_back({b.name, b.usage, b.summary});
+    if (w.size() == 1) {
+        help_overview(out_, commands);
+        return Outcome::Ok;
     }
-    std::fprintf(out_,
-                 "Call a function by name with its arguments: pmove 0 1 1000 (or pmove(0, 1, "
-                 "1000)).\nResults delivered through pointers are printed, not typed "
-                 "(shown after ->).\n");
-    std::string_view family;
-    for (const Function& f : functions()) {
-        if (f.family != family) {
-            family = f.family;
-            std::fprintf(out_, "\n%.*s\n", static_cast<int>(family.size()), family.data());
-        }
-        listing_line(out_, signature(f), f.summary);
+    if (w[1] == "sim") {
+        Words sub{"sim", "help"};
+        return sim(sub, error);
     }
-    std::fprintf(out_, "\nConsole commands\n");
-    for (const Builtin& b : BUILTINS) listing_line(out_, std::string(b.usage), b.summary);
-    std::fprintf(out_,
-                 "\nNumbers: decimal or 0x hexadecimal; seconds as decimals. "
-                 "# starts a comment.\n");
-    return Outcome::Ok;
+    if (const Function* f = find_function(w[1])) {
+        help_function(out_, *f);
+        return Outcome::Ok;
+    }
+    if (const ReferenceGroup* g = find_group(w[1])) {
+        help_group(out_, *g);
+        return Outcome::Ok;
+    }
+    if (w[1] == "expect") {
+        for (const std::string_view l : expect_help())
+            std::fprintf(out_, "%.*s\n", static_cast<int>(l.size()), l.data());
+        return Outcome::Ok;
+    }
+    for (const CommandHelp& c : commands) {
+        if (c.name != w[1]) continue;
+        help_command(out_, c);
+        return Outcome::Ok;
+    }
+    std::string families;
+    for (const ReferenceGroup& g : reference_groups()) families += cat(" ", g.key);
+    error = cat("help: ", unknown_command(w[1]), "; the families:", families);
+    return Outcome::Error;
 }
 
 Console::Outcome Console::echo(std::string_view rest) {
@@ -323,45 +340,65 @@ Console::Outcome Console::run(const Words& w, std::string& error) {
         error = "run: scripts nested too deeply";
         return Outcome::Error;
     }
-    const int rc = run_script(std::string(w[1]));
+    const bool ok = run_lines(std::string(w[1]));
     if (quitting_) return Outcome::Quit;
-    if (rc == 0) return Outcome::Ok;
+    if (ok) return Outcome::Ok;
     error = "run: script '" + std::string(w[1]) + "' failed";
     return Outcome::Error;
 }
 
 int Console::run_script(const std::string& path) {
+    const bool ok = run_lines(path);
+    if (status_given_) return exit_code_;
+    return ok && !failed_ ? 0 : 1;
+}
+
+bool Console::run_lines(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(err_, "error: cannot open script '%s': %s\n", path.c_str(),
                      std::strerror(errno));
-        return 1;
+        return false;
     }
     ++script_depth_;
     std::string line;
     int number = 0;
-    int rc = 0;
+    bool ok = true;
     while (std::getline(in, line)) {
         ++number;
         std::string error;
-        const Outcome o = execute(line, error);
+        const Outcome o = interrupted(error) ? Outcome::Error : execute(line, error);
         if (o == Outcome::Error) {
             std::fprintf(err_, "%s:%d: error: %s\n", path.c_str(), number, error.c_str());
-            rc = 1;
+            ok = false;
             break;
         }
-        if (o == Outcome::Quit) {
-            rc = exit_code_;
-            break;
-        }
+        if (o == Outcome::Quit) break;
     }
     --script_depth_;
     std::fflush(out_);
-    return rc;
+    return ok;
 }
 
 int Console::run_session(LineInput& input, const char* prompt) {
-    while (const auto line = input.read(prompt)) {
+    for (;;) {
+        // A press during the last command that it did not see stops the
+        // axes now; at a terminal the session goes on, from a pipe it ends.
+        if (interrupted() && (!options_.interactive || leave_requested())) break;
+        const unsigned before = interrupt_count();
+        const auto line = input.read(prompt);
+        if (!line) {
+            if (leave_requested() || (interrupt_count() != before && !options_.interactive)) {
+                interrupted();
+                break;
+            }
+            if (interrupt_count() != before) {
+                prompt_interrupted();
+                continue;
+            }
+            if (options_.interactive && !confirm_leave(input)) continue;
+            break;
+        }
         std::string error;
         const Outcome o = execute(*line, error);
         std::fflush(out_);
@@ -370,25 +407,66 @@ int Console::run_session(LineInput& input, const char* prompt) {
             std::fprintf(err_, "error: %s\n", error.c_str());
             std::fflush(err_);
         }
-        if (o == Outcome::Quit) break;
+        if (o == Outcome::Quit) {
+            if (!options_.interactive || confirm_leave(input)) break;
+            quitting_ = status_given_ = false;
+        }
     }
     if (status_given_) return exit_code_;
     return failed_ ? 1 : 0;
 }
 
 Console::Outcome Console::plot(const Words& w, std::string& error) {
-    if (w.size() != 2) {
-        error = "plot: expects 1 argument (FILE.svg), got " + std::to_string(w.size() - 1);
+    PlotOptions options;
+    std::string path;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        if (w[i] != "--xy") {
+            if (!path.empty()) {
+                error = cat("plot: one FILE.svg at a time ('", path, "', '", w[i], "')");
+                return Outcome::Error;
+            }
+            path = w[i];
+            continue;
+        }
+        // --xy X,Y; the comma separates words, so "3,4" arrives as two.
+        int64_t x = 0, y = 0;
+        if (i + 2 >= w.size()) {
+            error = "plot: --xy expects two axes, as in --xy 3,4";
+            return Outcome::Error;
+        }
+        if (auto e = parse_int(w[i + 1], 1, AXES, x)) {
+            error = cat("plot: --xy: ", *e);
+            return Outcome::Error;
+        }
+        if (auto e = parse_int(w[i + 2], 1, AXES, y)) {
+            error = cat("plot: --xy: ", *e);
+            return Outcome::Error;
+        }
+        if (x == y) {
+            error = "plot: --xy names one axis twice";
+            return Outcome::Error;
+        }
+        options.xy.emplace_back(static_cast<int>(x), static_cast<int>(y));
+        i += 2;
+    }
+    if (path.empty()) {
+        error = "plot: expects a FILE.svg (plot FILE.svg [--xy X,Y])";
+        return Outcome::Error;
+    }
+    // Only an SVG file name, so that a slip cannot overwrite a script.
+    const std::string_view ext =
+        std::string_view(path).substr(path.size() < 4 ? 0 : path.size() - 4);
+    if (ext.size() != 4 || (ext != ".svg" && ext != ".SVG")) {
+        error = cat("plot: '", path, "' does not end in .svg (plot writes SVG)");
         return Outcome::Error;
     }
     if (!recorder_) {
         error = "plot: needs the simulated card (the console runs on a real card)";
         return Outcome::Error;
     }
-    const std::string path(w[1]);
     const Series series = recorder_->take();
     PlotSummary summary;
-    const std::string svg = plot_svg(series, summary);
+    const std::string svg = plot_svg(series, options, summary);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file || !file.write(svg.data(), static_cast<std::streamsize>(svg.size()))) {
         error = "plot: cannot write '" + path + "': " + std::strerror(errno);
@@ -397,9 +475,17 @@ Console::Outcome Console::plot(const Words& w, std::string& error) {
     file.close();
     std::error_code ec;
     const auto where = std::filesystem::absolute(path, ec);
-    std::fprintf(out_, "plot: wrote %s (%d moving %s, t %.3f s to %.3f s)\n",
-                 ec ? path.c_str() : where.c_str(), summary.moving_axes,
-                 summary.moving_axes == 1 ? "axis" : "axes", summary.start, summary.end);
+    const std::string shown = ec ? path : where.string();
+    if (summary.moving_axes == 0) {
+        std::fprintf(
+            out_, "plot: nothing moved since the last plot; wrote %s, empty (t %.3f s to %.3f s)\n",
+            shown.c_str(), summary.start, summary.end);
+        return Outcome::Ok;
+    }
+    std::fprintf(out_, "plot: wrote %s (%d moving %s, %d XY %s, t %.3f s to %.3f s)\n",
+                 shown.c_str(), summary.moving_axes, summary.moving_axes == 1 ? "axis" : "axes",
+                 summary.xy_paths, summary.xy_paths == 1 ? "path" : "paths", summary.start,
+                 summary.end);
     return Outcome::Ok;
 }
 

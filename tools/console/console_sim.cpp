@@ -4,7 +4,10 @@
 #include <string>
 
 #include "console.h"
+#include "help.h"
+#include "names.h"
 #include "parse.h"
+#include "text.h"
 
 namespace kmc::console {
 
@@ -49,41 +52,13 @@ const Console::SimCommand Console::SIM_COMMANDS[] = {
      &Console::sim_card},
 };
 
-namespace {
-
-struct InputName {
-    std::string_view name;
-    int input;
-};
-
-constexpr InputName INPUTS[] = {
-    {"lmt+", KMCSIM_IN_LMT_PLUS}, {"lmt-", KMCSIM_IN_LMT_MINUS}, {"stop0", KMCSIM_IN_STOP0},
-    {"stop1", KMCSIM_IN_STOP1},   {"stop2", KMCSIM_IN_STOP2},    {"alarm", KMCSIM_IN_ALARM},
-    {"inpos", KMCSIM_IN_INPOS},   {"trig", KMCSIM_IN_TRIG},      {"in3", KMCSIM_IN_IN3},
-    {"in4", KMCSIM_IN_IN4},       {"in5", KMCSIM_IN_IN5},        {"in6", KMCSIM_IN_IN6},
-    {"emg", KMCSIM_IN_EMG},
-};
-
-// What the bits of RR1 and RR2 say, for `sim axis`.
-constexpr const char* RR1_BITS[16] = {
-    "position >= COMP1", "position < COMP2",    "accelerating",          "constant speed",
-    "decelerating",      "acceleration rising", "acceleration constant", "acceleration falling",
-    "ended on STOP0",    "ended on STOP1",      "ended on STOP2",        "ended on a stop command",
-    "ended on LMT+",     "ended on LMT-",       "ended on ALARM",        "ended on EMG",
-};
-constexpr const char* RR2_FLAGS[8] = {
-    "at the + soft limit",       "at the - soft limit", nullptr, nullptr, nullptr, nullptr, nullptr,
-    "homing stopped on a limit",
-};
-
-std::string bit_list(int32_t value, const char* const* names, int count) {
-    std::string s;
-    for (int b = 0; b < count; ++b) {
-        if (((value >> b & 1) != 0) && names[b])
-            s += (s.empty() ? "" : ", ") + std::string(names[b]);
-    }
-    return s;
+std::vector<std::string> Console::sim_command_names() {
+    std::vector<std::string> names;
+    for (const SimCommand& c : SIM_COMMANDS) names.emplace_back(c.name);
+    return names;
 }
+
+namespace {
 
 bool int_word(std::string_view cmd, std::string_view what, std::string_view word, int64_t min,
               int64_t max, int64_t& out, std::string& error) {
@@ -156,14 +131,11 @@ Console::Outcome Console::sim(const Words& w, std::string& error) {
 
 Console::Outcome Console::sim_help(const Words&, std::string&) {
     std::fprintf(out_, "Commands of the simulated card\n");
-    for (const SimCommand& c : SIM_COMMANDS) {
-        std::fprintf(out_, "  %-58.*s %.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
-                     static_cast<int>(c.summary.size()), c.summary.data());
-    }
+    for (const SimCommand& c : SIM_COMMANDS) help_command(out_, {c.name, c.usage, c.summary});
     std::fprintf(out_, "Inputs:");
-    for (const InputName& i : INPUTS)
+    for (const Signal& i : signals())
         std::fprintf(out_, " %.*s", static_cast<int>(i.name.size()), i.name.data());
-    std::fprintf(out_, " (emg is one per card); LEVEL 0/low or 1/high\n");
+    std::fprintf(out_, "\n  (EMG is one per card; any case); LEVEL 0/low or 1/high\n");
     return Outcome::Ok;
 }
 
@@ -178,8 +150,16 @@ Console::Outcome Console::sim_time(const Words&, std::string&) {
 
 Console::Outcome Console::sim_advance(const Words& w, std::string& error) {
     double seconds = 0;
-    if (!real_word("sim advance", "SECONDS", w[1], 0.0, seconds, error)) return Outcome::Error;
-    pass_time(seconds);
+    if (!clock_seconds("sim advance", "SECONDS", w[1], seconds, error)) return Outcome::Error;
+    if (now() + seconds > CLOCK_LIMIT) {
+        error = "sim advance: SECONDS: the virtual clock would pass what it holds (" +
+                std::to_string(static_cast<long long>(CLOCK_LIMIT)) + " s)";
+        return Outcome::Error;
+    }
+    if (!pass_time(seconds)) {
+        error = "sim advance: interrupted";
+        return Outcome::Error;
+    }
     return Outcome::Ok;
 }
 
@@ -202,9 +182,7 @@ Console::Outcome Console::sim_manual(const Words&, std::string&) {
 Console::Outcome Console::sim_input(const Words& w, std::string& error) {
     int card = 0, axis = 0;
     if (!card_axis(*sim_, "sim input", w, 1, true, card, axis, error)) return Outcome::Error;
-    const InputName* input = nullptr;
-    for (const InputName& i : INPUTS)
-        if (i.name == w[3]) input = &i;
+    const Signal* input = find_signal(w[3]);
     if (!input) {
         error = "sim input: INPUT: unknown input '" + std::string(w[3]) + "' (sim help lists them)";
         return Outcome::Error;
@@ -216,7 +194,7 @@ Console::Outcome Console::sim_input(const Words& w, std::string& error) {
         return Outcome::Error;
     }
     if (w.size() == 5) {
-        sim_->set_input(card, axis, input->input, static_cast<int>(level));
+        sim_->set_input(card, axis, input->sim_input, static_cast<int>(level));
         if (recorder_) recorder_->sample();
         return Outcome::Ok;
     }
@@ -225,10 +203,14 @@ Console::Outcome Console::sim_input(const Words& w, std::string& error) {
         return Outcome::Error;
     }
     double t = 0;
-    if (!real_word("sim input", w[5] == "at" ? "TIME" : "SECONDS", w[6], 0.0, t, error))
+    if (!clock_seconds("sim input", w[5] == "at" ? "TIME" : "SECONDS", w[6], t, error))
         return Outcome::Error;
     if (w[5] == "after") t += now();
-    if (sim_->set_input_at(card, axis, input->input, static_cast<int>(level), t) != 0) {
+    if (t > CLOCK_LIMIT) {
+        error = "sim input: the time is beyond what the virtual clock holds";
+        return Outcome::Error;
+    }
+    if (sim_->set_input_at(card, axis, input->sim_input, static_cast<int>(level), t) != 0) {
         error = "sim input: the time " + std::to_string(t) + " s has passed (now " +
                 std::to_string(now()) + " s)";
         return Outcome::Error;
@@ -276,14 +258,20 @@ Console::Outcome Console::sim_axis(const Words& w, std::string& error) {
     std::fprintf(
         out_, "card %d axis %d: command %" PRId32 ", actual %" PRId32 ", speed %.6g p/s, %s\n",
         card, axis, a.command_pos, a.actual_pos, a.speed, a.driving != 0 ? "driving" : "idle");
-    const std::string rr1 = bit_list(a.rr1, RR1_BITS, 16);
+    const std::string rr1 = bit_names(static_cast<uint32_t>(a.rr1), rr1_bits());
     std::fprintf(out_, "  RR1 0x%04" PRIX32 "%s%s\n", static_cast<uint32_t>(a.rr1) & 0xFFFF,
                  rr1.empty() ? "" : ": ", rr1.c_str());
-    const std::string rr2 = bit_list(a.rr2, RR2_FLAGS, 8);
-    std::fprintf(
-        out_, "  RR2 0x%04" PRIX32 ": levels LMT- %d, LMT+ %d, ALARM %d, EMG %d, INPOS %d%s%s\n",
-        static_cast<uint32_t>(a.rr2) & 0xFFFF, a.rr2 >> 2 & 1, a.rr2 >> 3 & 1, a.rr2 >> 4 & 1,
-        a.rr2 >> 5 & 1, a.rr2 >> 6 & 1, rr2.empty() ? "" : "; ", rr2.c_str());
+    // The raw levels of the inputs that RR2 carries, by their names.
+    std::string levels;
+    for (const auto& [bit, signal] :
+         {std::pair{3, "LMT+"}, std::pair{2, "LMT-"}, std::pair{4, "ALARM"}, std::pair{5, "EMG"},
+          std::pair{6, "INPOS"}}) {
+        levels += cat(levels.empty() ? "" : ", ", find_signal(signal)->name, " ",
+                      (a.rr2 >> bit & 1) != 0 ? "high" : "low");
+    }
+    const std::string rr2 = bit_names(static_cast<uint32_t>(a.rr2), rr2_bits());
+    std::fprintf(out_, "  RR2 0x%04" PRIX32 ": %s%s%s\n", static_cast<uint32_t>(a.rr2) & 0xFFFF,
+                 levels.c_str(), rr2.empty() ? "" : "; ", rr2.c_str());
     return Outcome::Ok;
 }
 
@@ -292,19 +280,14 @@ Console::Outcome Console::sim_outputs(const Words& w, std::string& error) {
     if (!card_axis(*sim_, "sim outputs", w, 1, false, card, axis, error)) return Outcome::Error;
     int32_t wr4 = 0, axis_bits = 0;
     sim_->get_outputs(card, &wr4, &axis_bits);
-    std::string on;
-    for (int b = 0; b < 16; ++b)
-        if ((wr4 >> b & 1) != 0) on += " " + std::to_string(b);
-    std::string axes;
-    for (int a = 0; a < AXES; ++a) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%saxis %d 0x%X", a != 0 ? ", " : "", a + 1,
-                      static_cast<unsigned>(axis_bits) >> (4 * a) & 0xF);
-        axes += buf;
-    }
-    std::fprintf(out_, "card %d outputs: WR4 0x%04" PRIX32 " (bits set:%s); WR3 bits 8-11: %s\n",
-                 card, static_cast<uint32_t>(wr4) & 0xFFFF, on.empty() ? " none" : on.c_str(),
-                 axes.c_str());
+    int32_t level[32] = {};
+    for (const Output& o : outputs()) level[o.bit] = output_level(o, wr4, axis_bits);
+    print_outputs(card, level, "the lines' levels");
+    std::fprintf(out_, "registers: WR4 0x%04" PRIX32 "; WR3 bits 8-11 of axes 1-4:",
+                 static_cast<uint32_t>(wr4) & 0xFFFF);
+    for (int a = 0; a < AXES; ++a)
+        std::fprintf(out_, " 0x%X", static_cast<unsigned>(axis_bits) >> (4 * a) & 0xF);
+    std::fprintf(out_, "\n");
     return Outcome::Ok;
 }
 
@@ -360,7 +343,9 @@ Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
 
 Console::Outcome Console::sim_sample(const Words& w, std::string& error) {
     double t = 0;
-    if (!real_word("sim sample", "SECONDS", w[1], 1e-6, t, error)) return Outcome::Error;
+    if (!real_word("sim sample", "SECONDS", w[1], 1e-6, t, error) ||
+        !clock_seconds("sim sample", "SECONDS", w[1], t, error))
+        return Outcome::Error;
     sample_period_ = t;
     apply_clock();
     return Outcome::Ok;

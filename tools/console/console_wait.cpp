@@ -1,45 +1,23 @@
 // Time, axis state and `wait`.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
-#include <csignal>
+#include <numbers>
 #include <string>
 #include <thread>
 
 #include "console.h"
+#include "interrupt.h"
 #include "parse.h"
 #include "plan.h"
 
 namespace kmc::console {
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-void on_interrupt(int) {
-    g_interrupted = 1;
-}
-
-// Ctrl-C ends a wait, not the console, while one of these lives.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        g_interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = on_interrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_);
-    }
-    ~InterruptGuard() { sigaction(SIGINT, &old_, nullptr); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction old_ {};
-};
-
-double machine_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+// Steps of the manual clock between two events while an axis drives: a
+// drive of any length costs a bounded number of steps.
+constexpr double STEPS_PER_SPAN = 10000;
 
 // Pulses between two 32-bit positions, across a wrap-around.
 int64_t distance(int32_t from, int32_t to) {
@@ -47,7 +25,103 @@ int64_t distance(int32_t from, int32_t to) {
     return d < 0 ? -static_cast<int64_t>(d) : d;
 }
 
+double offset(int32_t from, int32_t to) {
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+// How far along an arc one of its axes is, from the positions of both: the
+// angle swept is followed from reading to reading (each less than half a
+// turn from the last), and the axis's pulses follow from the angle. Where
+// the axes stand at the arc's end, the count is the arc's.
+class ArcProgress {
+public:
+    ArcProgress(const PlannedArc& arc, int axis, int64_t travel)
+        : arc_(arc),
+          index_(axis == arc.x_axis ? 0 : 1),
+          travel_(travel),
+          r_(std::hypot(arc.cx, arc.cy)),
+          a0_(std::atan2(-arc.cy, -arc.cx)),
+          sweep_(arc_sweep(arc.cx, arc.cy, arc.ex, arc.ey, arc.clockwise)),
+          angle_(a0_) {
+        const double a1 = arc.clockwise ? a0_ - sweep_ : a0_ + sweep_;
+        end_x_ = arc.cx + r_ * std::cos(a1);
+        end_y_ = arc.cy + r_ * std::sin(a1);
+    }
+
+    void see(int32_t x, int32_t y) {
+        const double dx = offset(arc_.x0, x), dy = offset(arc_.y0, y);
+        if (dx == arc_.cx && dy == arc_.cy) return;
+        const double angle = std::atan2(dy - arc_.cy, dx - arc_.cx);
+        double d = angle - angle_;
+        while (d > std::numbers::pi) d -= 2 * std::numbers::pi;
+        while (d <= -std::numbers::pi) d += 2 * std::numbers::pi;
+        angle_ = angle;
+        swept_ += arc_.clockwise ? -d : d;
+        at_end_ =
+            std::fabs(dx - end_x_) <= 1.5 && std::fabs(dy - end_y_) <= 1.5 && swept_ > sweep_ / 2;
+    }
+
+    int64_t done() const {
+        if (at_end_) return travel_;
+        const auto p = arc_pulses(r_, a0_, std::clamp(swept_, 0.0, sweep_), arc_.clockwise);
+        return std::min(p[static_cast<std::size_t>(index_)], travel_);
+    }
+
+private:
+    PlannedArc arc_;
+    int index_;
+    int64_t travel_;
+    double r_, a0_, sweep_, angle_;
+    double end_x_ = 0, end_y_ = 0;
+    double swept_ = 0;
+    bool at_end_ = false;
+};
+
+// The progress line from its pieces, within `columns`: the bar narrows
+// first, then the last pieces go.
+std::string progress_line(int columns, double fraction, int spin, std::vector<std::string> pieces) {
+    constexpr int BAR = 30, MIN_BAR = 8;
+    auto tail_size = [&] {
+        std::size_t n = 0;
+        for (const std::string& p : pieces) n += p.size() + 2;
+        return static_cast<int>(n);
+    };
+    while (pieces.size() > 1 && columns - 4 - tail_size() < MIN_BAR) pieces.pop_back();
+    const int width = std::clamp(columns - 4 - tail_size(), MIN_BAR, BAR);
+    std::string bar(static_cast<std::size_t>(width), ' ');
+    if (fraction >= 0) {
+        const int fill = static_cast<int>(std::min(1.0, fraction) * width);
+        for (int i = 0; i < fill; ++i) bar[static_cast<std::size_t>(i)] = '#';
+    } else {
+        bar.replace(static_cast<std::size_t>(spin % (width - 2)), 3, "<=>");
+    }
+    std::string line = "  [" + bar + "]";
+    for (const std::string& p : pieces) (line += "  ") += p;
+    if (line.size() > static_cast<std::size_t>(columns))
+        line.resize(static_cast<std::size_t>(columns));
+    return line;
+}
+
 }  // namespace
+
+bool Console::clock_seconds(std::string_view cmd, std::string_view what, std::string_view word,
+                            double& out, std::string& error) {
+    double v = 0;
+    std::string why;
+    if (auto e = parse_real(word, v)) {
+        why = *e;
+    } else if (!(v >= 0)) {
+        why = "'" + std::string(word) + "' is negative";
+    } else if (v > CLOCK_LIMIT) {
+        why = "'" + std::string(word) + "' s is beyond what the virtual clock holds (" +
+              std::to_string(static_cast<long long>(CLOCK_LIMIT)) + " s)";
+    } else {
+        out = v;
+        return true;
+    }
+    error = std::string(cmd) + ": " + std::string(what) + ": " + why;
+    return false;
+}
 
 void Console::apply_clock() {
     if (!sim_) return;
@@ -58,7 +132,7 @@ void Console::apply_clock() {
         sim_->use_real_clock(options_.rate);
         // Samples about every sample period of virtual time, but not faster
         // than a thousand a second of machine time.
-        recorder_->start_sampling(std::max(0.001, sample_period_ / options_.rate));
+        recorder_->start_sampling(std::clamp(sample_period_ / options_.rate, 0.001, 1.0));
     }
 }
 
@@ -69,20 +143,49 @@ double Console::now() const {
     return t;
 }
 
-void Console::pass_time(double seconds) {
-    if (!(seconds > 0)) return;
-    if (sim_ && options_.manual_clock) {
-        const double steps = std::ceil(seconds / sample_period_ - 1e-9);
-        const long n = static_cast<long>(std::max(1.0, steps));
-        const double dt = seconds / static_cast<double>(n);
-        for (long i = 0; i < n; ++i) {
-            sim_->advance(dt);
-            recorder_->sample();
+void Console::step_clock(double limit) {
+    const double t = now();
+    if (!(limit > t)) return;
+    double next = -1;
+    sim_->next_event(&next);
+    double dt = (next > t && next < limit ? next : limit) - t;
+    bool driving = false;
+    for (int c = 0; c < recorder_->cards() && !driving; ++c) {
+        for (int a = 1; a <= AXES && !driving; ++a) {
+            kmcsim_axis s{};
+            driving = sim_->get_axis(c, a, &s) == 0 && s.driving != 0;
         }
-        return;
     }
+    // While an axis drives the record takes a sample each sample period,
+    // or each STEPS_PER_SPAN-th of the time to the next event.
+    if (driving) dt = std::min(dt, std::max(sample_period_, dt / STEPS_PER_SPAN));
+    // Whole nanoseconds, rounded up so that an event at the end of the step
+    // is carried out; at least one, and at least what the time still tells
+    // apart from itself.
+    const double ns = std::max({1.0, std::ceil(dt * 1e9 - 1e-6), std::ceil(t * 1e-6)});
+    sim_->advance(ns / 1e9);
+    recorder_->sample();
+}
+
+bool Console::pass_time(double seconds) {
+    if (!(seconds > 0)) return !interrupted();
+    if (sim_ && options_.manual_clock) {
+        const double target = now() + seconds;
+        while (now() < target) {
+            if (interrupted()) return false;
+            step_clock(target);
+        }
+        return true;
+    }
+    // Slept in short slices, so that Ctrl-C ends it at once.
     const double rate = sim_ ? options_.rate : 1.0;
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds / rate));
+    const double end = machine_seconds() + seconds / rate;
+    for (;;) {
+        if (interrupted()) return false;
+        const double left = end - machine_seconds();
+        if (left <= 0) return true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, 0.02)));
+    }
 }
 
 bool Console::read_axis(int card, int axis, AxisState& s) const {
@@ -114,6 +217,7 @@ void Console::note_motion(const Function& f, const Value* args, int card,
     for (std::size_t i = 0; i < from.size(); ++i) from[i] = before[i].command_pos;
     std::vector<PlannedAxis> planned;
     if (takes_distance(f)) planned = planned_travel(f, args, from);
+    const std::optional<PlannedArc> arc = planned_arc(f, args, from);
     // The axes this call set going drive together: a drive, a path, homing.
     unsigned group = 0;
     for (int a = 1; a <= AXES; ++a) {
@@ -127,7 +231,7 @@ void Console::note_motion(const Function& f, const Value* args, int card,
         for (const PlannedAxis& p : planned)
             if (p.axis == a) travel = p.travel;
         plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)] =
-            Plan{true, from[static_cast<std::size_t>(a - 1)], travel, group};
+            Plan{true, from[static_cast<std::size_t>(a - 1)], travel, group, arc};
     }
 }
 
@@ -147,12 +251,8 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
         error = "wait: AXIS: " + *e;
         return Outcome::Error;
     }
-    if (w.size() == 4) {
-        if (auto e = parse_real(w[3], timeout); e || !(timeout >= 0)) {
-            error = "wait: TIMEOUT: " + (e ? *e : "'" + std::string(w[3]) + "' is negative");
-            return Outcome::Error;
-        }
-    }
+    if (w.size() == 4 && !clock_seconds("wait", "TIMEOUT", w[3], timeout, error))
+        return Outcome::Error;
     const int c = static_cast<int>(card), a = static_cast<int>(axis);
     AxisState s;
     if (!read_axis(c, a, s)) {
@@ -161,25 +261,37 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
                            " does not answer (kmc2615_initial found it?)";
         return Outcome::Error;
     }
-    Plan& plan = plans_[static_cast<std::size_t>(c)][static_cast<std::size_t>(a - 1)];
+    Plan& stored = plans_[static_cast<std::size_t>(c)][static_cast<std::size_t>(a - 1)];
+    const Plan plan = stored;
+    stored.valid = false;
     const bool planned = plan.valid;
     const unsigned group = planned ? plan.group : 1u << (a - 1);
     const int64_t travel = planned ? plan.travel : -1;
-    const int64_t done_before = planned ? distance(plan.start, s.command_pos) : 0;
-    plan.valid = false;
 
-    const InterruptGuard guard;
-    const double t0 = now();
-    double last_draw = 0.0;
-    int64_t moved = 0;
+    // The pulses done, from the card's position counters: along an arc from
+    // both of its axes, on a straight drive from the start; only where the
+    // call told no distance (homing, a continuous drive) from the samples.
+    std::optional<ArcProgress> arc;
+    if (planned && travel >= 0 && plan.arc && (a == plan.arc->x_axis || a == plan.arc->y_axis))
+        arc.emplace(*plan.arc, a, travel);
+    const int64_t done_before = planned ? distance(plan.start, s.command_pos) : 0;
+    int64_t sampled = 0;
     int32_t last = s.command_pos;
     std::array<AxisState, 4> axes{};
-    int spin = 0;
     auto read_group = [&] {
         for (int g = 1; g <= AXES; ++g) {
             if ((group >> (g - 1) & 1) != 0u)
                 read_axis(c, g, axes[static_cast<std::size_t>(g - 1)]);
         }
+        if (arc) {
+            arc->see(axes[static_cast<std::size_t>(plan.arc->x_axis - 1)].command_pos,
+                     axes[static_cast<std::size_t>(plan.arc->y_axis - 1)].command_pos);
+        }
+    };
+    const auto done = [&]() -> int64_t {
+        if (arc) return arc->done();
+        if (travel >= 0) return distance(plan.start, s.command_pos);
+        return done_before + sampled;
     };
     // "pos 1200" for one axis, "pos 1:1200 2:-50" for a group.
     auto position_text = [&] {
@@ -187,8 +299,9 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
         const bool many = (group & (group - 1)) != 0;
         for (int g = 1; g <= AXES; ++g) {
             if ((group >> (g - 1) & 1) == 0u) continue;
-            p += " " + (many ? std::to_string(g) + ":" : std::string()) +
-                 std::to_string(axes[static_cast<std::size_t>(g - 1)].command_pos);
+            p += ' ';
+            if (many) (p += std::to_string(g)) += ':';
+            p += std::to_string(axes[static_cast<std::size_t>(g - 1)].command_pos);
         }
         return p;
     };
@@ -204,65 +317,71 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
         std::snprintf(buf, sizeof buf, "%.0f %s", std::sqrt(v2), sim_ ? "p/s" : "speed units");
         return std::string(buf);
     };
+    auto clear_line = [&] {
+        if (options_.terminal) std::fprintf(out_, "\r\033[K");
+    };
 
-    const auto done = [&] { return done_before + moved; };
+    const double deadline = now() + timeout;
+    const bool stepped = sim_ != nullptr && options_.manual_clock;
+    double last_draw = 0.0;
+    int spin = 0;
     read_group();
     while (s.driving) {
-        if (g_interrupted != 0) {
-            if (options_.terminal) std::fprintf(out_, "\r\033[K");
-            error = "wait: interrupted; card " + std::to_string(c) + " axis " + std::to_string(a) +
-                    " still drives";
+        if (interrupted()) {
+            clear_line();
+            error = "wait: interrupted";
             return Outcome::Error;
         }
-        if (now() - t0 > timeout) {
-            if (options_.terminal) std::fprintf(out_, "\r\033[K");
+        if (now() >= deadline) {
+            clear_line();
             char t[32];
             std::snprintf(t, sizeof t, "%g", timeout);
             error = "wait: card " + std::to_string(c) + " axis " + std::to_string(a) +
                     " still drives after " + t + " s";
             return Outcome::Error;
         }
-        if (sim_ && options_.manual_clock) {
-            pass_time(sample_period_);
+        if (stepped) {
+            step_clock(deadline);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (!read_axis(c, a, s)) break;
-        moved += distance(last, s.command_pos);
+        sampled += distance(last, s.command_pos);
         last = s.command_pos;
+        if (arc) read_group();
         if (options_.terminal && machine_seconds() - last_draw > 0.05) {
             last_draw = machine_seconds();
             read_group();
-            constexpr int WIDTH = 30;
-            std::string bar(WIDTH, ' ');
             std::string amount;
             if (travel > 0) {
-                const double f =
-                    std::min(1.0, static_cast<double>(done()) / static_cast<double>(travel));
-                const int fill = static_cast<int>(f * WIDTH);
-                for (int i = 0; i < fill; ++i) bar[static_cast<std::size_t>(i)] = '#';
                 char buf[64];
-                std::snprintf(buf, sizeof buf, "%3.0f%%  %" PRId64 "/%" PRId64 " pulses", f * 100,
-                              done(), travel);
+                const double f = static_cast<double>(done()) / static_cast<double>(travel);
+                std::snprintf(buf, sizeof buf, "%3.0f%%  %" PRId64 "/%" PRId64 " pulses",
+                              std::min(1.0, f) * 100, done(), travel);
                 amount = buf;
             } else {
-                const int at = spin++ % (WIDTH - 3);
-                bar.replace(static_cast<std::size_t>(at), 3, "<=>");
                 amount = std::to_string(done()) + " pulses";
             }
-            std::fprintf(out_, "\r\033[K  [%s] %s  %s  %s  t %.3f s", bar.c_str(), amount.c_str(),
-                         position_text().c_str(), speed_text().c_str(), now());
+            char t[32];
+            std::snprintf(t, sizeof t, "t %.3f s", now());
+            const double fraction =
+                travel > 0 ? static_cast<double>(done()) / static_cast<double>(travel) : -1;
+            const std::string line = progress_line(line_columns(), fraction, spin++,
+                                                   {amount, position_text(), speed_text(), t});
+            std::fprintf(out_, "\r\033[K%s", line.c_str());
             std::fflush(out_);
         }
     }
     read_group();
-    if (options_.terminal && last_draw > 0) std::fprintf(out_, "\r\033[K");
+    if (last_draw > 0) clear_line();
     // The pulses done only where the call that set the axis going said how
     // many it asked for; a count of its own would mislead after a homing
     // run clears the counters.
     std::string amount;
-    if (travel >= 0)
-        amount = " " + std::to_string(done()) + "/" + std::to_string(travel) + " pulses,";
+    if (travel >= 0) {
+        (amount += ' ') += std::to_string(done());
+        ((amount += '/') += std::to_string(travel)) += " pulses,";
+    }
     std::fprintf(out_, "wait %d %d: done,%s %s, t %.3f s\n", c, a, amount.c_str(),
                  position_text().c_str(), now());
     return Outcome::Ok;

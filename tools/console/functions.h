@@ -30,10 +30,11 @@ constexpr bool is_output(Type t) {
 
 // One argument or result slot of a call.
 struct Value {
-    int64_t integer = 0;   // I32 (two's complement of the low 32 bits), U32, U16, U8
-    double real = 0.0;     // F64
-    int32_t out_i32 = 0;   // what an OutI32 pointer received
-    uint32_t out_u32 = 0;  // what an OutU32 pointer received
+    int64_t integer = 0;        // I32 (two's complement of the low 32 bits), U32, U16, U8
+    double real = 0.0;          // F64
+    int32_t out_i32 = 0;        // what an OutI32 pointer received
+    uint32_t out_u32 = 0;       // what an OutU32 pointer received
+    bool null_pointer = false;  // an OutI32 or OutU32 passed as a null pointer
 };
 
 inline constexpr std::size_t MAX_PARAMS = 16;

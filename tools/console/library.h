@@ -24,6 +24,7 @@ namespace kmc::console {
     X(use_real_clock)        \
     X(advance)               \
     X(time)                  \
+    X(next_event)            \
     X(set_input)             \
     X(set_input_at)          \
     X(set_actual_pos)        \

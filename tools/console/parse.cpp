@@ -14,7 +14,10 @@ bool separator(char c) {
 }
 
 std::string quoted(std::string_view w) {
-    return "'" + std::string(w) + "'";
+    std::string q(1, '\'');
+    q += w;
+    q += '\'';
+    return q;
 }
 
 struct Integer {

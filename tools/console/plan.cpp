@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kmc2615const.h"
+
 namespace kmc::console {
 namespace {
 
@@ -34,17 +36,26 @@ bool takes_distance(const Function& f) {
     return false;
 }
 
-std::array<int64_t, 2> arc_travel(double cx, double cy, double ex, double ey, bool clockwise) {
+double arc_sweep(double cx, double cy, double ex, double ey, bool clockwise) {
     constexpr double PI = std::numbers::pi;
-    const double r = std::hypot(cx, cy);
-    const double a0 = std::atan2(-cy, -cx);
     double sweep = 2 * PI;
     if (ex != 0.0 || ey != 0.0) {
+        const double a0 = std::atan2(-cy, -cx);
         const double a1 = std::atan2(ey - cy, ex - cx);
         sweep = clockwise ? a0 - a1 : a1 - a0;
         while (sweep <= 0) sweep += 2 * PI;
         while (sweep > 2 * PI) sweep -= 2 * PI;
     }
+    return sweep;
+}
+
+std::array<int64_t, 2> arc_travel(double cx, double cy, double ex, double ey, bool clockwise) {
+    return arc_pulses(std::hypot(cx, cy), std::atan2(-cy, -cx),
+                      arc_sweep(cx, cy, ex, ey, clockwise), clockwise);
+}
+
+std::array<int64_t, 2> arc_pulses(double r, double a0, double sweep, bool clockwise) {
+    constexpr double PI = std::numbers::pi;
     // Split the sweep at the quarter turns, where x or y turn back.
     const double dir = clockwise ? -1.0 : 1.0;
     double x = 0, y = 0, done = 0, a = a0;
@@ -68,7 +79,7 @@ std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,
     for (std::size_t i = 0; i < f.arity; ++i) {
         if (!is_axis_param(f.params[i])) continue;
         const int32_t axis = as_i32(args[i]);
-        if (axis < 1 || axis > 4) continue;
+        if (axis < KMC_AXIS_1 || axis > KMC_AXIS_COUNT) continue;
         PlannedAxis p{axis, -1};
         const int d = f.index_of(distance_of(f.params[i], f));
         if (d >= 0) {
@@ -78,24 +89,35 @@ std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,
         }
         out.push_back(p);
     }
-    const int c1 = f.index_of("center1"), c2 = f.index_of("center2");
-    if (c1 >= 0 && c2 >= 0 && out.size() == 2) {
-        const int e1 = f.index_of("end1"), e2 = f.index_of("end2");
-        double cx = as_i32(args[c1]), cy = as_i32(args[c2]);
-        double ex = as_i32(args[e1]), ey = as_i32(args[e2]);
-        if (absolute) {
-            const double x0 = before[static_cast<std::size_t>(out[0].axis - 1)];
-            const double y0 = before[static_cast<std::size_t>(out[1].axis - 1)];
-            cx -= x0, cy -= y0, ex -= x0, ey -= y0;
-        }
-        const int dir = f.index_of("arc_direction");
-        const bool clockwise =
-            dir >= 0 ? as_i32(args[dir]) == 0 : f.name.find("ccw") == std::string_view::npos;
-        const auto t = arc_travel(cx, cy, ex, ey, clockwise);
+    if (const auto arc = planned_arc(f, args, before); arc && out.size() == 2) {
+        const auto t = arc_travel(arc->cx, arc->cy, arc->ex, arc->ey, arc->clockwise);
         out[0].travel = t[0];
         out[1].travel = t[1];
     }
     return out;
+}
+
+std::optional<PlannedArc> planned_arc(const Function& f, const Value* args,
+                                      const std::array<int32_t, 4>& before) {
+    const int c1 = f.index_of("center1"), c2 = f.index_of("center2");
+    const int a1 = f.index_of("axis1"), a2 = f.index_of("axis2");
+    const int e1 = f.index_of("end1"), e2 = f.index_of("end2");
+    if (c1 < 0 || c2 < 0 || a1 < 0 || a2 < 0 || e1 < 0 || e2 < 0) return std::nullopt;
+    PlannedArc arc;
+    arc.x_axis = as_i32(args[a1]);
+    arc.y_axis = as_i32(args[a2]);
+    if (arc.x_axis < 1 || arc.x_axis > 4 || arc.y_axis < 1 || arc.y_axis > 4) return std::nullopt;
+    arc.x0 = before[static_cast<std::size_t>(arc.x_axis - 1)];
+    arc.y0 = before[static_cast<std::size_t>(arc.y_axis - 1)];
+    arc.cx = as_i32(args[c1]), arc.cy = as_i32(args[c2]);
+    arc.ex = as_i32(args[e1]), arc.ey = as_i32(args[e2]);
+    if (f.name.find("absolute") != std::string_view::npos) {
+        arc.cx -= arc.x0, arc.cy -= arc.y0, arc.ex -= arc.x0, arc.ey -= arc.y0;
+    }
+    const int dir = f.index_of("arc_direction");
+    arc.clockwise =
+        dir >= 0 ? as_i32(args[dir]) == KMC_ARC_CW : f.name.find("ccw") == std::string_view::npos;
+    return arc;
 }
 
 }  // namespace kmc::console

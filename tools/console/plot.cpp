@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text.h"
+
 namespace kmc::console {
 namespace {
 
@@ -68,37 +70,15 @@ public:
         out_ += "<line x1=\"" + num(x0) + "\" y1=\"" + num(y0) + "\" x2=\"" + num(x1) + "\" y2=\"" +
                 num(y1) + "\" " + std::string(attrs) + "/>\n";
     }
-    // A polyline as one path, without the points that lie within a fifth
-    // of a pixel of the line drawn without them (Douglas-Peucker).
-    void path(const std::vector<std::pair<double, double>>& pts, std::string_view attrs) {
-        std::vector<bool> keep(pts.size(), false);
-        if (!pts.empty()) keep.front() = keep.back() = true;
-        std::vector<std::pair<std::size_t, std::size_t>> spans;
-        if (pts.size() > 2) spans.emplace_back(0, pts.size() - 1);
-        while (!spans.empty()) {
-            const auto [a, b] = spans.back();
-            spans.pop_back();
-            const auto [x0, y0] = pts[a];
-            const auto [x1, y1] = pts[b];
-            const double len = std::hypot(x1 - x0, y1 - y0);
-            double worst = 0;
-            std::size_t at = a;
-            for (std::size_t i = a + 1; i < b; ++i) {
-                const auto [x, y] = pts[i];
-                const double d = len > 0
-                                     ? std::fabs((x1 - x0) * (y0 - y) - (x0 - x) * (y1 - y0)) / len
-                                     : std::hypot(x - x0, y - y0);
-                if (d > worst) worst = d, at = i;
-            }
-            if (worst < 0.2) continue;
-            keep[at] = true;
-            if (at - a > 1) spans.emplace_back(a, at);
-            if (b - at > 1) spans.emplace_back(at, b);
-        }
+    // A polyline as one path through the points of `keep`.
+    void path(const std::vector<std::pair<double, double>>& pts,
+              const std::vector<std::size_t>& keep, std::string_view attrs) {
         std::string d;
-        for (std::size_t i = 0; i < pts.size(); ++i) {
-            if (!keep[i]) continue;
-            d += (d.empty() ? "M" : " L") + num(pts[i].first) + " " + num(pts[i].second);
+        for (const std::size_t i : keep) {
+            d += d.empty() ? "M" : " L";
+            d += num(pts[i].first);
+            d += ' ';
+            d += num(pts[i].second);
         }
         out_ += "<path " + std::string(attrs) + " d=\"" + d + "\"/>\n";
     }
@@ -130,11 +110,108 @@ private:
 };
 
 std::string axis_name(int cards, int card, int axis) {
-    return cards > 1 ? "card " + std::to_string(card) + " axis " + std::to_string(axis)
-                     : "axis " + std::to_string(axis);
+    std::string name = cards > 1 ? "card " + std::to_string(card) + " axis " : "axis ";
+    name += std::to_string(axis);
+    return name;
+}
+
+// Distance from p to the segment a-b.
+double segment_distance(std::pair<double, double> p, std::pair<double, double> a,
+                        std::pair<double, double> b) {
+    const double dx = b.first - a.first, dy = b.second - a.second;
+    const double len2 = dx * dx + dy * dy;
+    double t = 0;
+    if (len2 > 0) {
+        t = ((p.first - a.first) * dx + (p.second - a.second) * dy) / len2;
+        t = std::clamp(t, 0.0, 1.0);
+    }
+    return std::hypot(p.first - (a.first + t * dx), p.second - (a.second + t * dy));
+}
+
+struct XyPanel {
+    int card, x, y;
+};
+
+// The pairs of axes to draw for each card.
+std::vector<XyPanel> xy_panels(const Series& s, const PlotOptions& options) {
+    std::vector<XyPanel> panels;
+    for (int c = 0; c < s.cards; ++c) {
+        bool moved[AXES + 1] = {};
+        int count = 0;
+        for (int a = 1; a <= AXES; ++a) count += (moved[a] = axis_moved(s, c, a)) ? 1 : 0;
+        if (count == 0) continue;
+        if (!options.xy.empty()) {
+            for (const auto& [x, y] : options.xy)
+                if (moved[x] || moved[y]) panels.push_back({c, x, y});
+            continue;
+        }
+        bool paired[AXES + 1] = {};
+        for (int x = 1; x <= AXES; ++x) {
+            for (int y = x + 1; y <= AXES; ++y) {
+                if (!moved[x] || !moved[y]) continue;
+                panels.push_back({c, x, y});
+                paired[x] = paired[y] = true;
+            }
+        }
+        for (int a = 1; a <= AXES; ++a) {
+            if (!moved[a] || paired[a]) continue;
+            const int partner = a % 2 == 1 ? a + 1 : a - 1;
+            panels.push_back({c, std::min(a, partner), std::max(a, partner)});
+        }
+    }
+    return panels;
 }
 
 }  // namespace
+
+std::vector<std::size_t> simplify(const std::vector<std::pair<double, double>>& pts,
+                                  double tolerance) {
+    const std::size_t n = pts.size();
+    std::vector<bool> keep(n, false);
+    if (n == 0) return {};
+    keep.front() = keep.back() = true;
+    // Where a coordinate turns back: the first and the last point at the
+    // turning value.
+    for (const bool first : {true, false}) {
+        auto at = [&](std::size_t i) { return first ? pts[i].first : pts[i].second; };
+        int direction = 0;
+        std::size_t reached = 0;  // where the current value was first reached
+        for (std::size_t i = 1; i < n; ++i) {
+            const double d = at(i) - at(i - 1);
+            if (d == 0) continue;
+            const int now = d > 0 ? 1 : -1;
+            if (direction != 0 && now != direction) keep[reached] = keep[i - 1] = true;
+            direction = now;
+            reached = i;
+        }
+    }
+    // Between the points kept so far, the farthest point from the segment
+    // until every point is within the tolerance (Douglas-Peucker).
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t a = 0, b = 1; b < n; ++b) {
+        if (!keep[b]) continue;
+        if (b - a > 1) spans.emplace_back(a, b);
+        a = b;
+    }
+    while (!spans.empty()) {
+        const auto [a, b] = spans.back();
+        spans.pop_back();
+        double worst = 0;
+        std::size_t far = a;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const double d = segment_distance(pts[i], pts[a], pts[b]);
+            if (d > worst) worst = d, far = i;
+        }
+        if (worst <= tolerance) continue;
+        keep[far] = true;
+        if (far - a > 1) spans.emplace_back(a, far);
+        if (b - far > 1) spans.emplace_back(far, b);
+    }
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i]) out.push_back(i);
+    return out;
+}
 
 bool axis_moved(const Series& s, int card, int axis) {
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -145,11 +222,12 @@ bool axis_moved(const Series& s, int card, int axis) {
     return false;
 }
 
-std::string plot_svg(const Series& s, PlotSummary& summary) {
-    constexpr double W = 960, LEFT = 110, RIGHT = 40;
-    constexpr double XY_TOP = 60, XY_SIZE = 440;
-    constexpr double SPEED_TOP = XY_TOP + XY_SIZE + 90, SPEED_H = 280;
-    constexpr double H = SPEED_TOP + SPEED_H + 60;
+std::string plot_svg(const Series& s, const PlotOptions& options, PlotSummary& summary) {
+    constexpr double W = 960, LEFT = 110, RIGHT = 40, XY_TOP = 60;
+    // The drawn XY path is within this many pulses of every sample.
+    constexpr double PULSE_TOLERANCE = 0.25;
+    // And the speed curves within this many pixels.
+    constexpr double PIXEL_TOLERANCE = 0.2;
 
     summary = PlotSummary{};
     if (s.size() > 0) {
@@ -165,6 +243,23 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
             if (axis_moved(s, c, a)) moving.push_back({c, a});
     }
     summary.moving_axes = static_cast<int>(moving.size());
+    std::vector<XyPanel> panels = xy_panels(s, options);
+    summary.xy_paths = static_cast<int>(panels.size());
+    const bool empty = panels.empty();
+    // Nothing moved: one frame that says so, of the pair asked for or 1 and 2.
+    if (empty) {
+        const auto [x, y] = options.xy.empty() ? std::pair{1, 2} : options.xy.front();
+        panels.push_back({0, x, y});
+    }
+
+    // One XY panel of 440 pixels, or two a row of 340.
+    const bool one = panels.size() == 1;
+    const double size = one ? 440 : 340;
+    const double row_h = size + 90;
+    const std::size_t rows = (panels.size() + 1) / 2;
+    const double speed_top = XY_TOP + row_h * static_cast<double>(one ? 1 : rows);
+    constexpr double SPEED_H = 280;
+    const double H = speed_top + SPEED_H + 60;
 
     Svg svg;
     svg.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -187,48 +282,52 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
                                        format("%.3f", summary.end) + " s";
     svg.text(LEFT, 30, "KMC2615 motion, " + span, "heading");
 
-    // XY path of axes 1 (x) and 2 (y) of each card that moved either.
-    {
+    // The XY path of each pair, in pulses of the command positions.
+    for (std::size_t k = 0; k < panels.size(); ++k) {
+        const XyPanel& p = panels[k];
+        std::vector<std::pair<double, double>> data;
         double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        bool any = false;
-        std::vector<int> xy_cards;
-        for (int c = 0; c < s.cards; ++c) {
-            if (!axis_moved(s, c, 1) && !axis_moved(s, c, 2)) continue;
-            xy_cards.push_back(c);
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                const double x = s.state(i, c, 1).command_pos, y = s.state(i, c, 2).command_pos;
-                if (!any) x0 = x1 = x, y0 = y1 = y, any = true;
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const double x = s.state(i, p.card, p.x).command_pos;
+            const double y = s.state(i, p.card, p.y).command_pos;
+            if (i == 0) x0 = x1 = x, y0 = y1 = y;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+            data.emplace_back(x, y);
         }
         pad(x0, x1);
         pad(y0, y1);
         // One scale for both directions, so a circle stays round.
         const double span_v = std::max(x1 - x0, y1 - y0);
         const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-        const double left = LEFT + (W - LEFT - RIGHT - XY_SIZE) / 2;
-        const Scale sx{cx - span_v / 2, cx + span_v / 2, left, left + XY_SIZE};
-        const Scale sy{cy - span_v / 2, cy + span_v / 2, XY_TOP + XY_SIZE, XY_TOP};
-        svg.frame(sx, sy, "axis 1 command position (pulses)", "axis 2 command position (pulses)");
-        if (xy_cards.empty()) {
-            svg.text((sx.p0 + sx.p1) / 2, (sy.p0 + sy.p1) / 2, "axes 1 and 2 did not move",
-                     "title middle");
+        const double left = one ? LEFT + (W - LEFT - RIGHT - size) / 2
+                                : LEFT + static_cast<double>(k % 2) * (size + 120);
+        const std::size_t row = k / 2;
+        const double top = XY_TOP + row_h * static_cast<double>(row);
+        const Scale sx{cx - span_v / 2, cx + span_v / 2, left, left + size};
+        const Scale sy{cy - span_v / 2, cy + span_v / 2, top + size, top};
+        svg.frame(sx, sy, axis_name(s.cards, p.card, p.x) + " command position (pulses)",
+                  axis_name(s.cards, p.card, p.y) + " command position (pulses)");
+        if (empty) {
+            const std::string said = moving.empty() ? "no axis moved"
+                                                    : cat("axes ", std::to_string(p.x), " and ",
+                                                          std::to_string(p.y), " did not move");
+            svg.text((sx.p0 + sx.p1) / 2, (sy.p0 + sy.p1) / 2, said, "title middle");
+            continue;
         }
-        for (const int c : xy_cards) {
-            std::vector<std::pair<double, double>> pts;
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                pts.emplace_back(sx(s.state(i, c, 1).command_pos),
-                                 sy(s.state(i, c, 2).command_pos));
-            }
-            svg.path(pts, "class=\"xy\" data-card=\"" + std::to_string(c) + "\" stroke=\"#333\"");
-            // Where the path starts (open) and ends (filled).
-            if (!pts.empty()) {
-                svg.add("<circle cx=\"" + num(pts.front().first) + "\" cy=\"" +
-                        num(pts.front().second) + "\" r=\"4\" fill=\"white\" stroke=\"#333\"/>\n");
-                svg.add("<circle cx=\"" + num(pts.back().first) + "\" cy=\"" +
-                        num(pts.back().second) + "\" r=\"3\" fill=\"#333\"/>\n");
-            }
+        std::vector<std::pair<double, double>> pts;
+        pts.reserve(data.size());
+        for (const auto& [x, y] : data) pts.emplace_back(sx(x), sy(y));
+        svg.path(pts, simplify(data, PULSE_TOLERANCE),
+                 "class=\"xy\" data-card=\"" + std::to_string(p.card) + "\" data-x=\"" +
+                     std::to_string(p.x) + "\" data-y=\"" + std::to_string(p.y) +
+                     "\" stroke=\"#333\"");
+        // Where the path starts (open) and ends (filled).
+        if (!pts.empty()) {
+            svg.add("<circle cx=\"" + num(pts.front().first) + "\" cy=\"" +
+                    num(pts.front().second) + "\" r=\"4\" fill=\"white\" stroke=\"#333\"/>\n");
+            svg.add("<circle cx=\"" + num(pts.back().first) + "\" cy=\"" + num(pts.back().second) +
+                    "\" r=\"3\" fill=\"#333\"/>\n");
         }
     }
 
@@ -245,7 +344,7 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
         double t0 = summary.start, t1 = summary.end;
         if (!(t1 > t0)) t1 = t0 + 1;
         const Scale st{t0, t1, LEFT, W - RIGHT};
-        const Scale sv{v0, v1, SPEED_TOP + SPEED_H, SPEED_TOP};
+        const Scale sv{v0, v1, speed_top + SPEED_H, speed_top};
         svg.frame(st, sv, "virtual time (s)", "speed (pulses/s)");
         if (moving.empty())
             svg.text((st.p0 + st.p1) / 2, (sv.p0 + sv.p1) / 2, "no axis moved", "title middle");
@@ -255,13 +354,14 @@ std::string plot_svg(const Series& s, PlotSummary& summary) {
             for (std::size_t i = 0; i < s.size(); ++i)
                 pts.emplace_back(st(s.times[i]), sv(s.state(i, m.card, m.axis).speed));
             const std::string colour = AXIS_COLOURS[m.axis - 1];
-            svg.path(pts, "class=\"speed\" data-card=\"" + std::to_string(m.card) +
-                              "\" data-axis=\"" + std::to_string(m.axis) + "\" stroke=\"" + colour +
-                              "\"" + (m.card > 0 ? " stroke-dasharray=\"6 3\"" : ""));
-            svg.line(legend_x, SPEED_TOP - 14, legend_x + 24, SPEED_TOP - 14,
+            svg.path(pts, simplify(pts, PIXEL_TOLERANCE),
+                     "class=\"speed\" data-card=\"" + std::to_string(m.card) + "\" data-axis=\"" +
+                         std::to_string(m.axis) + "\" stroke=\"" + colour + "\"" +
+                         (m.card > 0 ? " stroke-dasharray=\"6 3\"" : ""));
+            svg.line(legend_x, speed_top - 14, legend_x + 24, speed_top - 14,
                      "stroke=\"" + colour + "\" stroke-width=\"3\"");
             const std::string name = axis_name(s.cards, m.card, m.axis);
-            svg.text(legend_x + 30, SPEED_TOP - 10, name, "tick");
+            svg.text(legend_x + 30, speed_top - 10, name, "tick");
             legend_x += 60 + 7.0 * static_cast<double>(name.size());
         }
     }

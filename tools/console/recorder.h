@@ -13,8 +13,8 @@
 
 namespace kmc::console {
 
-inline constexpr int AXES = 4;
-inline constexpr int MAX_CARDS = 16;
+inline constexpr int AXES = KMC_AXIS_COUNT;
+inline constexpr int MAX_CARDS = KMC_MAX_CARDS;
 
 struct AxisState {
     int32_t command_pos = 0;

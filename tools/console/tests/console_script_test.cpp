@@ -3,24 +3,69 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 
 #include "functions.h"
+#include "help.h"
 #include "run_console.h"
 #include "xml_check.h"
 
 namespace kmc::console::test {
 namespace {
 
-std::vector<std::string> manual() {
-    return {"--manual"};
+// The words of `text`, counted.
+std::map<std::string, int> word_counts(const std::string& text) {
+    std::map<std::string, int> n;
+    std::istringstream words(text);
+    std::string w;
+    while (words >> w) ++n[w];
+    return n;
 }
 
-TEST(ConsoleSession, LoadsEveryFunctionOfTheLibrary) {
-    const ConsoleRun r = run_console(manual(), "help\n");
+TEST(ConsoleHelp, ListsEveryFunctionByFamilyWithin80Columns) {
+    std::string input = "help\nsim help\nhelp expect\n";
+    for (const ReferenceGroup& g : reference_groups()) input += "help " + std::string(g.key) + "\n";
+    for (const Function& f : functions()) input += "help " + std::string(f.name) + "\n";
+    for (const char* c : {"io", "wait", "sleep", "plot", "run", "quit"})
+        input += "help " + std::string(c) + "\n";
+    const ConsoleRun r = run_console(manual(), input);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    for (const Function& f : functions())
-        EXPECT_NE(r.out.find("\n  " + std::string(f.name)), std::string::npos) << f.name;
+    for (const std::string& l : lines(r.out)) EXPECT_LE(l.size(), 80u) << l;
+
+    // The overview names every function once, under its family.
+    const ConsoleRun overview = run_console(manual(), "help\n");
+    const auto words = word_counts(overview.out);
+    for (const Function& f : functions()) {
+        const auto w = words.find(std::string(f.name));
+        EXPECT_TRUE(w != words.end() && w->second == 1) << f.name;
+    }
+}
+
+// help NAME gives each argument a line with its meaning from the reference
+// documentation, results marked, and the result.
+TEST(ConsoleHelp, TellsTheArgumentsOfAFunction) {
+    const ConsoleRun r = run_console(manual(), "help get_stopdata\n");
+    EXPECT_EQ(r.err, "");
+    const auto out = lines(r.out);
+    ASSERT_GE(out.size(), 6u) << r.out;
+    EXPECT_EQ(out[0], "get_stopdata card axis -> stopdata");
+    EXPECT_EQ(out[1], "  (Position, speed and status; help readback)");
+    const ReferenceEntry* e = reference_of("get_stopdata");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(out[2].substr(0, 22), "  " + std::string(e->brief.substr(0, 20)));
+    // A column for the names, as wide as "-> stopdata", then the reference's text.
+    std::vector<std::string> rows;
+    for (const std::string& l : out)
+        if (l.size() > 15 && l[2] != ' ' && l.find("  ", 2) <= 13) rows.push_back(l);
+    ASSERT_EQ(rows.size(), 4u) << r.out;
+    const std::string names[] = {"card       ", "axis       ", "-> stopdata", "returns    "};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].substr(0, 15), "  " + names[i] + "  ");
+        const std::string_view text = i < 3 ? e->params[i].text : e->returns;
+        EXPECT_EQ(rows[i].substr(15, 12), text.substr(0, 12)) << rows[i];
+    }
 }
 
 TEST(ConsoleSession, PrintsResultsAndWhatPointersDelivered) {
@@ -32,12 +77,13 @@ TEST(ConsoleSession, PrintsResultsAndWhatPointersDelivered) {
                                      "get_home_status 0 2\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                                "kmc2615_initial() = 1",
-                                "get_lib_vision() = 0, version = 1010",
+                                "kmc2615_initial() = 1 (1 card found)",
+                                "get_lib_vision() = 0, version = 1010 (10.10)",
                                 "get_command_pos(0, 1) = 0, pos = 0",
                                 // An invalid card: nothing is delivered.
-                                "get_command_pos(7, 1) = 1",
-                                "get_home_status(0, 2) = 0, driving = 0, home_state = 0",
+                                "get_command_pos(7, 1) = 1 (invalid argument)",
+                                "get_home_status(0, 2) = 0, driving = 0 (idle), home_state = 0 "
+                                "(no error)",
                             }));
 }
 
@@ -56,6 +102,8 @@ TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
         {"get_command_pos 0 1 0", "error: get_command_pos: expects 2 arguments (card axis), got 3"},
         {"kmc2615_end 1", "error: kmc2615_end: expects 0 arguments, got 1"},
         {"pmove 0 1 ten", "error: pmove: pulses: 'ten' is not a number"},
+        {"set_speed 0 1 KMC_FAST",
+         "error: set_speed: value: 'KMC_FAST' is not a named constant of kmc2615const.h"},
         {"set_speed 0 1 2147483648",
          "error: set_speed: value: '2147483648' is out of the 32-bit range "
          "(-2147483648..2147483647)"},
@@ -69,7 +117,11 @@ TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
         {"wait 0 5", "error: wait: AXIS: '5' is out of range (1..4)"},
         {"sim input 0 1 lmt 0", "error: sim input: INPUT: unknown input 'lmt'"},
         {"sim warp 9", "error: sim: unknown command 'warp'"},
-        {"plot", "error: plot: expects 1 argument (FILE.svg), got 0"},
+        {"plot", "error: plot: expects a FILE.svg (plot FILE.svg [--xy X,Y])"},
+        {"plot demo.kmc", "error: plot: 'demo.kmc' does not end in .svg (plot writes SVG)"},
+        {"plot a.svg --xy 3", "error: plot: --xy expects two axes, as in --xy 3,4"},
+        {"plot a.svg --xy 3,3", "error: plot: --xy names one axis twice"},
+        {"plot a.svg b.svg", "error: plot: one FILE.svg at a time ('a.svg', 'b.svg')"},
     };
     for (const BadInput& c : cases) {
         const ConsoleRun r = run_console(manual(), std::string(c.line) + "\necho after\n");
@@ -159,14 +211,6 @@ TEST(ConsoleSim, TraceDumpIsInTheCardsNotation) {
               }));
 }
 
-// Axis 1 at 10000 pulses/s (range 800000, speed 1000) from 1000 pulses/s.
-constexpr const char* SETUP =
-    "kmc2615_initial\n"
-    "set_range 0 1 800000\n"
-    "set_startv 0 1 100\n"
-    "set_speed 0 1 1000\n"
-    "set_acc 0 1 80\n";
-
 TEST(ConsoleSim, WaitMovesTheManualClockUntilTheAxisIsIdle) {
     const ConsoleRun r = run_console(manual(), std::string(SETUP) +
                                                    "pmove 0 1 -10000\n"
@@ -181,7 +225,7 @@ TEST(ConsoleSim, WaitMovesTheManualClockUntilTheAxisIsIdle) {
     EXPECT_EQ(out[6].rfind("wait 0 1: done, 10000/10000 pulses, pos -10000, t 1.", 0), 0u)
         << out[6];
     EXPECT_EQ(out[7], "get_command_pos(0, 1) = 0, pos = -10000");
-    EXPECT_EQ(out[8], "get_status(0, 1) = 0, status = 0");
+    EXPECT_EQ(out[8], "get_status(0, 1) = 0, status = 0 (idle)");
     // Nothing under way: done at once.
     EXPECT_EQ(out[9].rfind("wait 0 1: done, pos -10000, t 1.", 0), 0u) << out[9];
 }
@@ -210,12 +254,13 @@ TEST(ConsoleSim, InputsChangeNowOrLater) {
     EXPECT_EQ(r.err, "");
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 5u) << r.out;
-    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4), (std::vector<std::string>{
-                                                                          "kmc2615_initial() = 1",
-                                                                          "read_bit(0, 26) = 0",
-                                                                          "read_bit(0, 0) = 0",
-                                                                          "read_bit(0, 0) = 1",
-                                                                      }));
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4),
+              (std::vector<std::string>{
+                  "kmc2615_initial() = 1 (1 card found)",
+                  "read_bit(0, 26) = 0 (axis 2 IN3 low)",
+                  "read_bit(0, 0) = 0 (axis 1 LMT+ inactive)",
+                  "read_bit(0, 0) = 1 (axis 1 LMT+ active)",
+              }));
     // The clock ran for a moment before the console stopped it.
     EXPECT_EQ(out[4].rfind("t = 0.200", 0), 0u) << out[4];
     EXPECT_NE(out[4].find(" s (manual clock)"), std::string::npos) << out[4];
@@ -235,17 +280,15 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
     const ConsoleRun r = run_console({"--manual", KMC_SOURCE_DIR "/examples/demo.kmc"}, "", dir);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::string outputs_on =
-        "card 0 outputs: WR4 0x0011 (bits set: 0 4); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
-        "axis 3 0x0, axis 4 0x0";
-    const std::string outputs_after =
-        "card 0 outputs: WR4 0x0001 (bits set: 0); WR3 bits 8-11: axis 1 0x1, axis 2 0x0, "
-        "axis 3 0x0, axis 4 0x0";
+    // Outputs 0 (GEN0), 3 (GEN4) and 13 (axis 1 OUT0) on, then 3 off.
+    const std::string gen_on = "          0:1    1:0    2:0   12:0    3:1    4:0    5:0   17:0";
+    const std::string gen_off = "          0:1    1:0    2:0   12:0    3:0    4:0    5:0   17:0";
+    const std::string axis1 = "axis 1   13:1   14:0   15:0   16:0";
     // Every step in order: after homing, the trapezoid, the S-curve, the
     // line back, the circle, the compare-triggered move, the outputs.
     const std::vector<std::string> steps = {
-        "kmc2615_initial() = 1",
-        "get_home_status(0, 1) = 0, driving = 0, home_state = 0",
+        "kmc2615_initial() = 1 (1 card found)",
+        "get_home_status(0, 1) = 0, driving = 0 (idle), home_state = 0 (no error)",
         "get_command_pos(0, 1) = 0, pos = 0",
         "get_command_pos(0, 1) = 0, pos = 30000",
         "get_command_pos(0, 2) = 0, pos = 20000",
@@ -255,11 +298,15 @@ TEST(ConsoleDemo, RunsOnTheManualClock) {
         "get_command_pos(0, 2) = 0, pos = 0",
         "get_command_pos(0, 1) = 0, pos = 30000",
         "get_command_pos(0, 2) = 0, pos = 10000",
-        outputs_on,
-        "get_out(0, 0) = 1",
-        "get_out(0, 3) = 0",
-        "get_out(0, 13) = 1",
-        outputs_after,
+        gen_on,
+        axis1,
+        "registers: WR4 0x0011; WR3 bits 8-11 of axes 1-4: 0x1 0x0 0x0 0x0",
+        "get_out(0, 0) = 1 (GEN0 on)",
+        "get_out(0, 3) = 0 (GEN4 off)",
+        "get_out(0, 13) = 1 (axis 1 OUT0 on)",
+        gen_off,
+        axis1,
+        "registers: WR4 0x0001; WR3 bits 8-11 of axes 1-4: 0x1 0x0 0x0 0x0",
     };
     std::vector<std::string> seen;
     for (const std::string& l : lines(r.out))
@@ -304,7 +351,7 @@ TEST(ConsoleHardware, LoadsTheRealBuildAndRefusesSimulatorCommands) {
                                      "sim time\n"
                                      "plot x.svg\n"
                                      "wait 0 1\n");
-    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010\n");
+    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010 (10.10)\n");
     EXPECT_EQ(lines(r.err), (std::vector<std::string>{
                                 "error: sim: needs the simulated card (the console runs on a "
                                 "real card)",

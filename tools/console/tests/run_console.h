@@ -31,6 +31,20 @@ struct TempDir {
 void write_file(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
 
+// The options of a run on the simulated card's manual clock.
+inline std::vector<std::string> manual() {
+    return {"--manual"};
+}
+
+// Axis 1 of card 0 at 10000 pulses/s (range 800000, speed 1000) from 1000
+// pulses/s.
+inline constexpr const char* SETUP =
+    "kmc2615_initial\n"
+    "set_range 0 1 800000\n"
+    "set_startv 0 1 100\n"
+    "set_speed 0 1 1000\n"
+    "set_acc 0 1 80\n";
+
 // The lines of `text`.
 std::vector<std::string> lines(const std::string& text);
 

@@ -1,0 +1,217 @@
+#include "pair_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+namespace kmc::sim {
+namespace {
+
+int64_t floor_div(int64_t a, int64_t b) {  // b != 0
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int64_t ceil_div(int64_t a, int64_t b) {  // b != 0
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) == (b < 0)) ? q + 1 : q;
+}
+
+uint64_t mod(int64_t v, uint64_t m) {  // m <= 2^62
+    const auto s = static_cast<int64_t>(m);
+    const int64_t r = v % s;
+    return static_cast<uint64_t>(r < 0 ? r + s : r);
+}
+
+uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t m) {  // a, b < m <= 2^32
+    return a * b % m;
+}
+
+// g = gcd(a, b) = x a + y b, for a, b >= 0 below 2^40.
+void ext_gcd(int64_t a, int64_t b, int64_t& g, int64_t& x, int64_t& y) {
+    int64_t x0 = 1, y0 = 0, x1 = 0, y1 = 1;
+    while (b != 0) {
+        const int64_t q = a / b;
+        a = std::exchange(b, a - q * b);
+        x0 = std::exchange(x1, x0 - q * x1);
+        y0 = std::exchange(y1, y0 - q * y1);
+    }
+    g = a;
+    x = x0;
+    y = y0;
+}
+
+// n (n - 1) / 2 modulo 2^64.
+uint64_t pairs(uint64_t n) {
+    return n % 2 == 0 ? (n / 2) * (n - 1) : n * ((n - 1) / 2);
+}
+
+// The sum of floor((a x + b) / m) over x in [0, n), modulo 2^64 (the counts
+// taken from it are differences of two such sums, so the wrap cancels);
+// a n + b must stay below 2^64.
+uint64_t floor_sum(uint64_t n, uint64_t m, uint64_t a, uint64_t b) {
+    uint64_t sum = 0;
+    for (;;) {
+        if (a >= m) {
+            sum += pairs(n) * (a / m);
+            a %= m;
+        }
+        if (b >= m) {
+            sum += n * (b / m);
+            b %= m;
+        }
+        const uint64_t top = a * n + b;
+        if (top < m) break;
+        n = top / m;
+        b = top % m;
+        std::swap(m, a);
+    }
+    return sum;
+}
+
+}  // namespace
+
+PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a), b_(b) {
+    const auto n = static_cast<int64_t>(2 * steps);
+    const auto ia = static_cast<int64_t>(2 * a), ib = static_cast<int64_t>(2 * b);
+    // Of each axis, the smaller of its moving and its resting side.
+    not_a_ = 2 * a > steps;
+    not_b_ = 2 * b > steps;
+    u0_ = not_a_ ? ia : 0;
+    u1_ = not_a_ ? n : ia;
+    v0_ = not_b_ ? ib : 0;
+    v1_ = not_b_ ? n : ib;
+    period_ = steps / std::gcd(steps, std::gcd(a, b));
+    const uint64_t p = period_;
+
+    // The lattice of the points j (2a, 2b) + 2L Z^2, each with its step
+    // number modulo P, in Hermite form: (g1, v) for the step s of
+    // s 2a + t 2L = g1, and (0, g2) spanning the points with u = 0, which
+    // are the multiples of (0, 2b 2L / g1) (step 2L / g1) and of (0, 2L).
+    int64_t g1 = 0, s = 0, t = 0;
+    ext_gcd(ia, n, g1, s, t);
+    uint64_t s1 = mod(s, p);
+    auto v = static_cast<int64_t>(mul_mod(
+        static_cast<uint64_t>(ib), mod(s, static_cast<uint64_t>(n)), static_cast<uint64_t>(n)));
+    const uint64_t rows_step = static_cast<uint64_t>(n / g1);
+    const auto c = static_cast<int64_t>(mul_mod(
+        static_cast<uint64_t>(ib), rows_step % static_cast<uint64_t>(n), static_cast<uint64_t>(n)));
+    int64_t g2 = n;
+    uint64_t s2 = 0;
+    if (c != 0) {
+        int64_t x = 0, y = 0;
+        ext_gcd(n, c, g2, x, y);
+        s2 = mul_mod(mod(y, p), rows_step % p, p);
+    }
+    const int64_t k = v / g2;
+    v -= k * g2;
+    s1 = (s1 + p - mul_mod(mod(k, p), s2, p)) % p;
+
+    // Lagrange reduction: e1 the shortest vector, e2 the next.
+    int64_t e1u = g1, e1v = v, e2u = 0, e2v = g2;
+    auto norm = [](int64_t x, int64_t y) {
+        return static_cast<double>(x) * static_cast<double>(x) +
+               static_cast<double>(y) * static_cast<double>(y);
+    };
+    for (int i = 0; i < 256; ++i) {
+        if (norm(e1u, e1v) > norm(e2u, e2v)) {
+            std::swap(e1u, e2u);
+            std::swap(e1v, e2v);
+            std::swap(s1, s2);
+        }
+        const double dot = static_cast<double>(e1u) * static_cast<double>(e2u) +
+                           static_cast<double>(e1v) * static_cast<double>(e2v);
+        if (2 * std::fabs(dot) <= norm(e1u, e1v)) break;
+        const auto mu = static_cast<int64_t>(std::llround(dot / norm(e1u, e1v)));
+        e2u -= mu * e1u;
+        e2v -= mu * e1v;
+        s2 = (s2 + p - mul_mod(mod(mu, p), s1, p)) % p;
+    }
+    e1u_ = e1u;
+    e1v_ = e1v;
+    e2u_ = e2u;
+    e2v_ = e2v;
+    s1_ = s1;
+    s2_ = s2;
+
+    // Rows through the rectangle: the e2 coordinate y of its corners
+    // relative to the point of step 0, (L, L), with a margin for rounding.
+    const double det = static_cast<double>(e1u) * static_cast<double>(e2v) -
+                       static_cast<double>(e1v) * static_cast<double>(e2u);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    const auto base = static_cast<int64_t>(steps);
+    for (const int64_t cu : {u0_, u1_ - 1}) {
+        for (const int64_t cv : {v0_, v1_ - 1}) {
+            const double qu = static_cast<double>(cu - base), qv = static_cast<double>(cv - base);
+            const double y = (static_cast<double>(e1u) * qv - static_cast<double>(e1v) * qu) / det;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+    }
+    y0_ = static_cast<int64_t>(std::floor(lo)) - 1;
+    y1_ = static_cast<int64_t>(std::ceil(hi)) + 1;
+    rows_ = static_cast<uint64_t>(y1_ - y0_ + 1);
+    per_period_ = in_rect(0);
+}
+
+// With j = 0 the points of the rectangle, whatever their step numbers;
+// otherwise those whose step number is in 1..j.
+uint64_t PairSteps::in_rect(uint64_t j) const {
+    const uint64_t p = period_;
+    const uint64_t whole = j / p, part = j % p;
+    const auto base = static_cast<int64_t>(l_);
+    uint64_t total = 0;
+    for (int64_t y = y0_; y <= y1_; ++y) {
+        // Points (L, L) + y e2 + x e1 of the row inside the rectangle.
+        const int64_t cu = base + y * e2u_, cv = base + y * e2v_;
+        int64_t xlo = INT64_MIN, xhi = INT64_MAX;
+        bool empty = false;
+        auto within = [&](int64_t c, int64_t e, int64_t lo, int64_t hi) {  // lo <= c + x e < hi
+            if (e == 0) {
+                empty = empty || c < lo || c >= hi;
+                return;
+            }
+            const int64_t a = e > 0 ? ceil_div(lo - c, e) : ceil_div(hi - 1 - c, e);
+            const int64_t b = e > 0 ? floor_div(hi - 1 - c, e) : floor_div(lo - c, e);
+            xlo = std::max(xlo, a);
+            xhi = std::min(xhi, b);
+        };
+        within(cu, e1u_, u0_, u1_);
+        within(cv, e1v_, v0_, v1_);
+        if (empty || xlo > xhi) continue;
+        const auto count = static_cast<uint64_t>(xhi - xlo) + 1;
+        if (j == 0) {
+            total += count;
+            continue;
+        }
+        total += whole * count;
+        if (part == 0) continue;
+        // Step numbers r = (s1 x + s2 y) mod P in 1..part: the floors of
+        // (s1 x + b - 1 + P) / P and (s1 x + b - part - 1 + P) / P differ
+        // by one exactly there.
+        const uint64_t b = (mul_mod(mod(xlo, p), s1_, p) + mul_mod(mod(y, p), s2_, p)) % p;
+        total += floor_sum(count, p, s1_, b + p - 1) - floor_sum(count, p, s1_, b + p - 1 - part);
+    }
+    return total;
+}
+
+uint64_t PairSteps::count(uint64_t j) const {
+    if (period_ == 0 || j == 0) return 0;
+    if (j > l_) j = l_;
+    const uint64_t h = j % period_ == 0 ? (j / period_) * per_period_ : in_rect(j);
+    const uint64_t fa = moves(a_, j), fb = moves(b_, j);
+    // h counts the steps of the rectangle's sides: moving or resting.
+    if (!not_a_ && !not_b_) return h;
+    if (not_a_ && !not_b_) return fb - h;  // b moves, a rests
+    if (!not_a_ && not_b_) return fa - h;
+    return h + fa + fb - j;  // both rest
+}
+
+bool PairSteps::both(uint64_t j) const {
+    const uint64_t n = 2 * l_;
+    return (2 * a_ * j + l_) % n < 2 * a_ && (2 * b_ * j + l_) % n < 2 * b_;
+}
+
+}  // namespace kmc::sim

@@ -1,0 +1,83 @@
+// The steps of a line on which two of its axes both move, counted without
+// visiting the steps.
+//
+// On a line of L steps an axis of magnitude m (0 < m < L) moves on step j
+// when (2 m j + L) mod 2L < 2m. For two such axes A and B, step j is the
+// point p(j) = (L, L) + j (2A, 2B) of the torus (Z / 2L)^2, and it moves
+// both when p(j) lies in the rectangle [0, 2A) x [0, 2B). The points p(j)
+// form a plane lattice, repeating every P steps, so the steps that move
+// both are the lattice points in a rectangle, each with its step number
+// modulo P a linear function of its lattice coordinates. They are counted
+// row by row along the lattice's shortest vector: O(sqrt(n)) rows for n
+// points in the rectangle, each row's steps below a bound by two floor
+// sums. Of the four rectangles (each axis moving or not) the smallest is
+// counted, the others follow from the axes' own move counts.
+#pragma once
+
+#include <cstdint>
+
+namespace kmc::sim {
+
+class PairSteps {
+public:
+    // No pair: nothing counted.
+    PairSteps() = default;
+    // Axes of magnitudes a and b, 0 < a, b < steps.
+    PairSteps(uint64_t steps, uint64_t a, uint64_t b);
+
+    // Steps among 1..j (j <= steps) that move both axes.
+    uint64_t count(uint64_t j) const;
+    // Whether step j (1 <= j <= steps) moves both.
+    bool both(uint64_t j) const;
+    // Moves of an axis of magnitude m among the first j steps.
+    uint64_t moves(uint64_t m, uint64_t j) const { return (2 * m * j + l_) / (2 * l_); }
+    // The two axes step by step from step j: which of them the next step
+    // moves (bit 0 the first, bit 1 the second), and on to it. An axis
+    // moves on a step that wraps (2 m j + L) mod 2L.
+    class Stepper {
+    public:
+        Stepper(uint64_t steps, uint64_t a, uint64_t b, uint64_t j)
+            : two_l_(2 * steps),
+              da_(2 * a),
+              db_(2 * b),
+              ra_((da_ * j + steps) % two_l_),
+              rb_((db_ * j + steps) % two_l_) {}
+        int next_moves() const {
+            return (ra_ + da_ >= two_l_ ? 1 : 0) | (rb_ + db_ >= two_l_ ? 2 : 0);
+        }
+        void step() {
+            ra_ += da_;
+            rb_ += db_;
+            if (ra_ >= two_l_) ra_ -= two_l_;
+            if (rb_ >= two_l_) rb_ -= two_l_;
+        }
+        // Which of them the step to here moved, and back before it.
+        int last_moves() const { return (ra_ < da_ ? 1 : 0) | (rb_ < db_ ? 2 : 0); }
+        void step_back() {
+            ra_ = ra_ < da_ ? ra_ + two_l_ - da_ : ra_ - da_;
+            rb_ = rb_ < db_ ? rb_ + two_l_ - db_ : rb_ - db_;
+        }
+
+    private:
+        uint64_t two_l_, da_, db_, ra_, rb_;
+    };
+    Stepper stepper(uint64_t j) const { return Stepper(l_, a_, b_, j); }
+
+    // The rows a count goes through (what one count costs).
+    uint64_t rows() const { return rows_; }
+
+private:
+    uint64_t in_rect(uint64_t j) const;  // points with step number in 1..j
+
+    uint64_t l_ = 0, a_ = 0, b_ = 0;
+    bool not_a_ = false, not_b_ = false;             // counting the steps without a move
+    int64_t u0_ = 0, u1_ = 0, v0_ = 0, v1_ = 0;      // the rectangle, half-open
+    uint64_t period_ = 0;                            // P (0: no pair)
+    int64_t e1u_ = 0, e1v_ = 0, e2u_ = 0, e2v_ = 0;  // lattice basis, rows along e1
+    uint64_t s1_ = 0, s2_ = 0;                       // their step numbers modulo P
+    int64_t y0_ = 0, y1_ = 0;                        // rows that can meet the rectangle
+    uint64_t rows_ = 0;
+    uint64_t per_period_ = 0;  // points in the rectangle
+};
+
+}  // namespace kmc::sim

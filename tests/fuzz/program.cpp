@@ -1,0 +1,617 @@
+// Programs over the library and the simulated card, decoded from bytes.
+//
+// Input: one byte for the number of cards (1..3, at 0xE000, 0xD000, 0xC000
+// on bus 1), then up to MAX_OPS operations. An operation's first byte picks
+// one of the 108 exported functions (in the order of the console's table)
+// or one of the simulator's operations: clock advances small and huge,
+// inputs now and at a time to come, the handwheel, the step signal, the
+// encoder, another card, a bus reset, refused arguments, an advance to
+// (or part of the way to) the next planned event. Each argument takes
+// one byte that picks an interesting value of its type (-1, 0, 1..5, 15, 16,
+// the 32-bit extremes, NaN, infinities, tiny and huge doubles, a null
+// pointer), or the last choice, a raw value from the bytes that follow.
+// Bytes run out as zeros, so every input is a program.
+//
+// Oracles, beyond what the sanitizers see:
+// - every operation returns within CALL_BOUND;
+// - after every operation, the positions the library reads equal the
+//   card's own (kmcsim_get_axis);
+// - over a clock advance no position moves faster than the card's top
+//   speed allows;
+// - the same program run twice gives the same results, trace and states;
+// - with every clock advance split in two the results and states are the
+//   same.
+#include "fuzz/program.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "core/discovery.h"
+#include "core/state.h"
+#include "functions.h"
+#include "kmc2615.h"
+#include "kmc2615sim.h"
+
+namespace kmc::fuzz {
+namespace {
+
+using console::Function;
+using console::Type;
+using console::Value;
+
+constexpr int MAX_OPS = 64;
+constexpr int MAX_SIM_CARDS = 16;
+constexpr double CALL_BOUND_S = 0.5;
+// The card's top pulse rate: drive speed 8000 units at the multiplier 500
+// of the smallest range.
+constexpr double TOP_SPEED = 8000.0 * 500.0;
+constexpr int32_t POSITION_SLACK = 2;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+constexpr int32_t I32S[] = {-1,    0,     1,         2,         3,     4,        5,
+                            15,    16,    INT32_MAX, INT32_MIN, 100,   1000,     8000,
+                            16000, 65535, 65536,     8000000,   -1000, 534489600};
+constexpr double F64S[] = {NaN,     INF,   -INF,   0.0, -0.0, 5e-324, 1e-300, 1e300,
+                           1.7e308, 0.001, 0.0011, 0.1, 0.5,  1.0,    -1.0};
+constexpr uint16_t PORTS[] = {0xE000, 0xE002, 0xE004, 0xE006, 0xE008, 0xE00A, 0xE00C,
+                              0xE00E, 0xD000, 0xD00C, 0xCF8,  0xCFC,  0x0000, 0xFFFF};
+constexpr uint8_t SIZES[] = {0, 1, 2, 3, 4, 255};
+constexpr uint64_t SMALL_NS[] = {1, 7, 1000, 12345, 1000000, 10000000, 100000000, 500000000};
+constexpr uint64_t HUGE_NS[] = {1000000000, 10000000000, 3600000000000, 86400000000000,
+                                1000000000000000};
+constexpr uint32_t BAR3S[] = {0xB001,     0xE001,     0xE005, 0x0001E001,
+                              0x00000001, 0xF0000000, 0xFFF1, 0xFFFFFFF1};
+constexpr uint32_t START_BAR3S[] = {0xE001, 0xD001, 0xC001};
+
+template <class T, size_t N>
+constexpr size_t count_of(const T (&)[N]) {
+    return N;
+}
+
+// ---------------------------------------------------------------------------
+// Entry points by name, from the module definition; bound to the console's
+// table of the same functions, which knows their argument types.
+// ---------------------------------------------------------------------------
+
+struct Export {
+    const char* name;
+    void* entry;
+};
+
+template <class F>
+void* entry_of(F* f) {
+    void* p = nullptr;
+    static_assert(sizeof p == sizeof f);
+    std::memcpy(&p, &f, sizeof p);
+    return p;
+}
+
+#define KMC_EXPORT(name) Export{#name, entry_of(&::name)},
+const Export EXPORTS[] = {
+#include "fuzz_exports.inc"
+};
+#undef KMC_EXPORT
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "fuzz oracle: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+struct Bound {
+    const Function* function;
+    void* entry;
+};
+
+struct Table {
+    Bound rows[count_of(EXPORTS)];
+    size_t count = 0;
+};
+
+const Table& table() {
+    static const Table t = [] {
+        Table out;
+        const auto functions = console::functions();
+        if (functions.size() != count_of(EXPORTS)) fail("the console table and the exports differ");
+        // kmc2615_initial scans 65,536 functions: last, so that the zeros
+        // inputs are padded with do not pick it.
+        const Function* initial = nullptr;
+        const auto bind = [&](const Function& f) {
+            void* entry = nullptr;
+            for (const Export& e : EXPORTS) {
+                if (f.name == e.name) entry = e.entry;
+            }
+            if (entry == nullptr) fail("a function of the console table is not exported");
+            out.rows[out.count++] = Bound{&f, entry};
+        };
+        for (const Function& f : functions) {
+            if (f.name == "kmc2615_initial") {
+                initial = &f;
+            } else {
+                bind(f);
+            }
+        }
+        if (initial == nullptr) fail("kmc2615_initial is not in the console table");
+        bind(*initial);
+        return out;
+    }();
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+// ---------------------------------------------------------------------------
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool empty() const { return at_ >= size_; }
+    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (unsigned i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
+        return v;
+    }
+    uint64_t u64() { return u32() | static_cast<uint64_t>(u32()) << 32; }
+
+    // One of the values, or (the last choice) a raw one.
+    template <class T, size_t N, class Raw>
+    T pick(const T (&values)[N], Raw raw) {
+        const size_t choice = byte() % (N + 1);
+        return choice < N ? values[choice] : raw();
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+void decode_arg(Reader& in, Type t, Value& v) {
+    switch (t) {
+    case Type::I32:
+        v.integer = in.pick(I32S, [&] { return static_cast<int32_t>(in.u32()); });
+        break;
+    case Type::U32:
+        v.integer =
+            static_cast<uint32_t>(in.pick(I32S, [&] { return static_cast<int32_t>(in.u32()); }));
+        break;
+    case Type::U16:
+        v.integer = in.pick(PORTS, [&] { return static_cast<uint16_t>(in.u32()); });
+        break;
+    case Type::U8:
+        v.integer = in.pick(SIZES, [&] { return in.byte(); });
+        break;
+    case Type::F64:
+        v.real = in.pick(F64S, [&] {
+            const uint64_t bits = in.u64();
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            return d;
+        });
+        break;
+    case Type::OutI32:
+    case Type::OutU32:
+        v.null_pointer = in.byte() % 4 == 3;
+        v.out_i32 = -7;
+        v.out_u32 = 0xFFFFFFF9u;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One run of a program
+// ---------------------------------------------------------------------------
+
+// A 64-bit hash of a sequence of values, one multiply per value.
+class Hash {
+public:
+    void add(uint64_t v) { h_ = (h_ ^ v) * 0x100000001B3ull + (h_ >> 29); }
+    void add(int64_t v) { add(static_cast<uint64_t>(v)); }
+    void add(int32_t v) { add(static_cast<uint64_t>(static_cast<uint32_t>(v))); }
+    void add(uint32_t v) { add(static_cast<uint64_t>(v)); }
+    void add(double v) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(bits);
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+struct Outcome {
+    uint64_t results = 0;  // every operation's result and delivered values
+    uint64_t trace = 0;    // every port access, with its time
+    uint64_t states = 0;   // every axis of every card after every operation
+};
+
+enum SimOp : uint8_t {
+    ADVANCE_SMALL,
+    ADVANCE_HUGE,
+    SET_INPUT,
+    SET_INPUT_LATER,
+    HANDWHEEL,
+    STEP_SIGNAL,
+    SET_ENCODER,
+    ADD_CARD,
+    REFUSED_ARGUMENTS,
+    BUS_RESET,
+    ADVANCE_TO_EVENT,
+    SIM_OPS
+};
+
+struct Positions {
+    int32_t command[MAX_SIM_CARDS][4];
+    int32_t actual[MAX_SIM_CARDS][4];
+};
+
+int32_t wrap_difference(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+class Run {
+public:
+    Run(const uint8_t* data, size_t size, bool split, bool print)
+        : in_(data, size), split_(split), print_(print) {}
+
+    Outcome go() {
+        start();
+        for (int op = 0; op < MAX_OPS && !in_.empty(); ++op) {
+            const auto t0 = std::chrono::steady_clock::now();
+            step();
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (took > CALL_BOUND_S) {
+                std::fprintf(stderr, "operation %d took %.3f s\n", op, took);
+                fail("an operation did not return within the bound");
+            }
+            drain_trace();
+            check_positions();
+            hash_states();
+        }
+        if (kmcsim_trace_dropped() != 0) fail("the trace dropped accesses");
+        return Outcome{results_.value(), trace_.value(), states_.value()};
+    }
+
+private:
+    // The library as loaded, an empty bus on the manual clock at 0, then the
+    // program's cards, set up by the library's own reset of found cards.
+    void start() {
+        g_state.card_count.store(0);
+        for (auto& base : g_state.card_base) base.store(0);
+        for (auto& card : g_state.out_bits) {
+            for (auto& bit : card) bit.store(0);
+        }
+        for (CardShadow& card : g_state.cards) card = CardShadow{};
+        g_state.vector_mode = 0;
+
+        kmcsim_reset();
+        kmcsim_trace_enable(1);
+        const int cards = 1 + in_.byte() % 3;
+        uint32_t bases[3];
+        for (int i = 0; i < cards; ++i) {
+            add_card(1, i, 0, START_BAR3S[i]);
+            bases[i] = START_BAR3S[i] & ~3u;
+        }
+        install_cards(bases, cards);
+        if (print_) std::printf("%d card(s)\n", cards);
+    }
+
+    void add_card(int bus, int device, int function, uint32_t bar3) {
+        const int number = kmcsim_add_card(bus, device, function, bar3);
+        results_.add(number);
+        if (number >= 0 && number < MAX_SIM_CARDS) {
+            bar3_[number] = bar3;
+            sim_cards_ = number + 1;
+        }
+    }
+
+    void step() {
+        const Table& t = table();
+        const size_t kind = in_.byte() % (t.count + SIM_OPS);
+        if (kind < t.count) {
+            call(t.rows[kind]);
+        } else {
+            sim(static_cast<SimOp>(kind - t.count));
+        }
+    }
+
+    void call(const Bound& b) {
+        const Function& f = *b.function;
+        Value args[console::MAX_PARAMS];
+        for (size_t i = 0; i < f.arity; ++i) decode_arg(in_, f.types[i], args[i]);
+        if (print_) print_call(f, args);
+        const int64_t result = f.invoke(b.entry, args);
+        results_.add(result);
+        for (size_t i = 0; i < f.arity; ++i) {
+            if (console::is_output(f.types[i])) {
+                results_.add(args[i].out_i32);
+                results_.add(args[i].out_u32);
+            }
+        }
+        if (print_) std::printf("  -> %" PRId64 "\n", result);
+    }
+
+    void print_call(const Function& f, const Value* args) const {
+        std::printf("%.*s(", static_cast<int>(f.name.size()), f.name.data());
+        for (size_t i = 0; i < f.arity; ++i) {
+            if (i > 0) std::printf(", ");
+            switch (f.types[i]) {
+            case Type::F64:
+                std::printf("%.17g", args[i].real);
+                break;
+            case Type::OutI32:
+            case Type::OutU32:
+                std::printf(args[i].null_pointer ? "NULL" : "&out");
+                break;
+            default:
+                std::printf("%" PRId64, args[i].integer);
+                break;
+            }
+        }
+        std::printf(")\n");
+    }
+
+    int sim_card() { return static_cast<int>(in_.byte() % 5) - 1; }  // -1..3
+    int axis() { return static_cast<int>(in_.byte() % 6); }          // 0..5
+
+    void sim(SimOp op) {
+        switch (op) {
+        case ADVANCE_SMALL:
+            advance(in_.pick(SMALL_NS, [&] { return static_cast<uint64_t>(in_.u32()); }));
+            break;
+        case ADVANCE_HUGE:
+            advance(in_.pick(HUGE_NS, [&] { return in_.u64() % 1000000000000000ull; }));
+            break;
+        case SET_INPUT: {
+            const int card = sim_card(), a = axis(), input = in_.byte() % 14,
+                      level = in_.byte() & 1;
+            if (print_) std::printf("kmcsim_set_input(%d, %d, %d, %d)\n", card, a, input, level);
+            results_.add(kmcsim_set_input(card, a, input, level));
+            break;
+        }
+        case SET_INPUT_LATER: {
+            const int card = sim_card(), a = axis(), input = in_.byte() % 14,
+                      level = in_.byte() & 1;
+            const uint64_t later = in_.byte() % 2 == 0
+                                       ? in_.pick(SMALL_NS, [&] { return uint64_t{0}; })
+                                       : in_.pick(HUGE_NS, [&] { return uint64_t{0}; });
+            double now = 0;
+            kmcsim_time(&now);
+            const double at = now + static_cast<double>(later) * 1e-9;
+            if (print_) {
+                std::printf("kmcsim_set_input_at(%d, %d, %d, %d, %.17g)\n", card, a, input, level,
+                            at);
+            }
+            results_.add(kmcsim_set_input_at(card, a, input, level, at));
+            break;
+        }
+        case HANDWHEEL: {
+            const int card = sim_card(), a = axis();
+            const int32_t counts = in_.pick(I32S, [&] { return static_cast<int32_t>(in_.u32()); });
+            if (print_) std::printf("kmcsim_handwheel(%d, %d, %d)\n", card, a, counts);
+            results_.add(kmcsim_handwheel(card, a, counts));
+            break;
+        }
+        case STEP_SIGNAL: {
+            const int card = sim_card();
+            if (print_) std::printf("kmcsim_step_signal(%d)\n", card);
+            results_.add(kmcsim_step_signal(card));
+            break;
+        }
+        case SET_ENCODER: {
+            const int card = sim_card(), a = axis();
+            const int32_t value = in_.pick(I32S, [&] { return static_cast<int32_t>(in_.u32()); });
+            if (print_) std::printf("kmcsim_set_actual_pos(%d, %d, %d)\n", card, a, value);
+            results_.add(kmcsim_set_actual_pos(card, a, value));
+            break;
+        }
+        case ADD_CARD: {
+            // On a later bus than every card so far, so that the scan order
+            // stays the order of adding.
+            const int device = in_.byte() % 32;
+            const uint32_t bar3 = in_.pick(BAR3S, [&] { return in_.u32(); });
+            const int bus = 2 + sim_cards_;
+            if (print_) std::printf("kmcsim_add_card(%d, %d, 0, 0x%08X)\n", bus, device, bar3);
+            add_card(bus, device, 0, bar3);
+            break;
+        }
+        case REFUSED_ARGUMENTS:
+            refused_arguments();
+            break;
+        case BUS_RESET:
+            if (print_) std::printf("kmcsim_reset()\n");
+            drain_trace();
+            results_.add(kmcsim_reset());
+            kmcsim_trace_enable(1);
+            sim_cards_ = 0;
+            break;
+        case ADVANCE_TO_EVENT: {
+            // To the next planned event, or a part of the way there.
+            double now = 0, next = 0;
+            kmcsim_time(&now);
+            results_.add(kmcsim_next_event(&next));
+            results_.add(next);
+            const uint8_t eighths = 1 + in_.byte() % 8;
+            if (next >= now) {
+                advance(static_cast<uint64_t>(std::llround((next - now) * 1e9)) * eighths / 8);
+            }
+            break;
+        }
+        case SIM_OPS:
+            break;
+        }
+    }
+
+    // The simulator's interface refuses bad arguments with -1, changing nothing.
+    void refused_arguments() {
+        const int card = sim_card(), a = axis();
+        kmcsim_axis state{};
+        int32_t word = 0;
+        const int refused[] = {
+            kmcsim_get_axis(card, a, nullptr),
+            kmcsim_get_outputs(card, nullptr, &word),
+            kmcsim_get_outputs(card, &word, nullptr),
+            kmcsim_time(nullptr),
+            kmcsim_next_event(nullptr),
+            kmcsim_advance(-1e-9),
+            kmcsim_advance(NaN),
+            kmcsim_advance(INF),
+            kmcsim_use_real_clock(0.0),
+            kmcsim_use_real_clock(NaN),
+            kmcsim_set_input(card, a, 14, 1),
+            kmcsim_set_input(card, a, -1, 1),
+            kmcsim_set_input_at(card, a, KMCSIM_IN_STOP0, 0, -1.0),
+            kmcsim_trace_read(nullptr, 1),
+            kmcsim_get_axis(card, 0, &state),
+            kmcsim_get_axis(-1, 1, &state),
+            kmcsim_get_axis(MAX_SIM_CARDS, 1, &state),
+        };
+        for (int r : refused) {
+            if (r != -1) fail("the simulator accepted a bad argument");
+        }
+    }
+
+    Positions positions() const {
+        Positions p{};
+        for (int c = 0; c < sim_cards_; ++c) {
+            for (int a = 1; a <= 4; ++a) {
+                kmcsim_axis s{};
+                kmcsim_get_axis(c, a, &s);
+                p.command[c][a - 1] = s.command_pos;
+                p.actual[c][a - 1] = s.actual_pos;
+            }
+        }
+        return p;
+    }
+
+    void advance(uint64_t ns) {
+        if (print_) std::printf("kmcsim_advance(%.17g)\n", static_cast<double>(ns) * 1e-9);
+        const Positions before = positions();
+        if (split_) {
+            const uint64_t first = ns / 2;
+            results_.add(kmcsim_advance(static_cast<double>(first) * 1e-9) |
+                         kmcsim_advance(static_cast<double>(ns - first) * 1e-9));
+        } else {
+            results_.add(kmcsim_advance(static_cast<double>(ns) * 1e-9));
+        }
+        const Positions after = positions();
+        const double allowed = TOP_SPEED * static_cast<double>(ns) * 1e-9 + POSITION_SLACK;
+        for (int c = 0; c < sim_cards_; ++c) {
+            for (int a = 0; a < 4; ++a) {
+                // A homing may end by clearing both counters.
+                if (after.command[c][a] == 0 && after.actual[c][a] == 0) continue;
+                const int32_t moved[] = {wrap_difference(after.command[c][a], before.command[c][a]),
+                                         wrap_difference(after.actual[c][a], before.actual[c][a])};
+                for (int32_t m : moved) {
+                    if (std::fabs(static_cast<double>(m)) > allowed) {
+                        std::fprintf(stderr, "card %d axis %d moved %d pulses in %" PRIu64 " ns\n",
+                                     c, a + 1, m, ns);
+                        fail("a position moved faster than the card's top speed");
+                    }
+                }
+            }
+        }
+    }
+
+    // The card answering a library card's ports, when exactly one card's
+    // window overlaps them and starts at the same base; else -1.
+    int card_at(uint32_t base) const {
+        int found = -1;
+        for (int c = 0; c < sim_cards_; ++c) {
+            if ((bar3_[c] & 1u) == 0) continue;
+            const uint64_t start = bar3_[c] & ~3u;
+            if (start + 16 <= base || uint64_t{base} + 16 <= start) continue;
+            if (found >= 0 || start != base) return -1;
+            found = c;
+        }
+        return found;
+    }
+
+    void check_positions() {
+        const int32_t count = g_state.card_count.load();
+        for (int32_t card = 0; card < count; ++card) {
+            const int sim_card = card_at(g_state.card_base[card].load());
+            if (sim_card < 0) continue;
+            for (int a = 1; a <= 4; ++a) {
+                int32_t command = 0, actual = 0;
+                get_command_pos(card, a, &command);
+                get_actual_pos(card, a, &actual);
+                kmcsim_axis s{};
+                kmcsim_get_axis(sim_card, a, &s);
+                if (command != s.command_pos || actual != s.actual_pos) {
+                    std::fprintf(stderr,
+                                 "card %d axis %d: the library reads %d/%d, the card holds %d/%d\n",
+                                 card, a, command, actual, s.command_pos, s.actual_pos);
+                    fail("the library's positions differ from the card's");
+                }
+            }
+        }
+    }
+
+    void hash_states() {
+        for (int c = 0; c < sim_cards_; ++c) {
+            for (int a = 1; a <= 4; ++a) {
+                kmcsim_axis s{};
+                kmcsim_get_axis(c, a, &s);
+                states_.add(s.command_pos);
+                states_.add(s.actual_pos);
+                states_.add(s.speed);
+                states_.add(s.driving);
+                states_.add(s.rr1);
+                states_.add(s.rr2);
+            }
+            int32_t wr4 = 0, bits = 0;
+            kmcsim_get_outputs(c, &wr4, &bits);
+            states_.add(wr4);
+            states_.add(bits);
+        }
+    }
+
+    void drain_trace() {
+        static kmcsim_access buffer[4096];
+        for (int n; (n = kmcsim_trace_read(buffer, 4096)) > 0;) {
+            for (int i = 0; i < n; ++i) {
+                const kmcsim_access& a = buffer[i];
+                trace_.add(a.time);
+                trace_.add(static_cast<uint64_t>(a.value) << 32 |
+                           static_cast<uint64_t>(a.port) << 16 |
+                           static_cast<uint64_t>(a.width) << 8 | a.write);
+            }
+        }
+    }
+
+    Reader in_;
+    bool split_;
+    bool print_;
+    uint32_t bar3_[MAX_SIM_CARDS] = {};
+    int sim_cards_ = 0;
+    Hash results_, trace_, states_;
+};
+
+}  // namespace
+
+void run_input(const uint8_t* data, size_t size) {
+    static const bool print = std::getenv("KMC_FUZZ_PRINT") != nullptr;
+    const Outcome first = Run(data, size, false, print).go();
+    const Outcome again = Run(data, size, false, false).go();
+    if (first.results != again.results || first.states != again.states) {
+        fail("the same program gave other results or states");
+    }
+    if (first.trace != again.trace) fail("the same program gave another trace");
+    const Outcome split = Run(data, size, true, false).go();
+    if (first.results != split.results || first.states != split.states) {
+        fail("splitting the clock advances changed the results or states");
+    }
+}
+
+}  // namespace kmc::fuzz

@@ -1,0 +1,16 @@
+// Programs over the library's 108 exported functions and the simulated
+// card's interface, decoded from a fuzzer's input, run on the simulated card
+// with oracles that go beyond "no crash". See program.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kmc::fuzz {
+
+// Decodes and runs one program three times (twice as given, once with every
+// clock advance split in two) and checks the oracles; a failed oracle
+// prints what failed and aborts, which the fuzzer reports as a crash.
+void run_input(const uint8_t* data, size_t size);
+
+}  // namespace kmc::fuzz

@@ -1,0 +1,95 @@
+// The steps of a line that move both of two axes, counted from the lattice,
+// against a walk of the steps: every pair of magnitudes of short lines at
+// every step, and long lines at steps far apart.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "sim/pair_steps.h"
+
+namespace kmc::sim {
+namespace {
+
+// The walk: an axis of magnitude m moves on the steps where its rounded
+// offset floor((2 m j + L) / 2L) grows.
+bool moves(uint64_t l, uint64_t m, uint64_t j) {
+    return (2 * m * j + l) / (2 * l) != (2 * m * (j - 1) + l) / (2 * l);
+}
+
+TEST(PairSteps, EveryPairOfShortLinesAtEveryStep) {
+    for (uint64_t l = 2; l <= 48; ++l) {
+        for (uint64_t a = 1; a < l; ++a) {
+            for (uint64_t b = 1; b < l; ++b) {
+                const PairSteps p(l, a, b);
+                uint64_t both = 0;
+                for (uint64_t j = 1; j <= l; ++j) {
+                    const bool walked = moves(l, a, j) && moves(l, b, j);
+                    both += walked ? 1 : 0;
+                    ASSERT_EQ(p.both(j), walked) << l << " " << a << " " << b << " step " << j;
+                    ASSERT_EQ(p.count(j), both) << l << " " << a << " " << b << " step " << j;
+                }
+            }
+        }
+    }
+}
+
+// Long lines: the walk's running count against the lattice's at steps
+// spread over the line, the line's end and the ends of its periods among
+// them. The magnitudes share factors with the line or not, leave a thin
+// or a square rectangle, move on most steps or on few.
+TEST(PairSteps, LongLinesAtStepsFarApart) {
+    struct Case {
+        uint64_t l, a, b;
+    };
+    const Case cases[] = {
+        {2000000, 1300000, 700000},
+        {1999999, 1300001, 699999},
+        {1000000, 500000, 500001},
+        {1048576, 3, 1048575},
+        {999983, 5, 1},
+        {1000000, 250000, 750000},
+        {777777, 388889, 7},
+        {600000, 200000, 400000},
+        {1234567, 617284, 617283},
+        {65536, 32768, 16384},
+    };
+    for (const Case& c : cases) {
+        const PairSteps p(c.l, c.a, c.b);
+        const uint64_t stride = c.l / 997 + 1;
+        uint64_t both = 0;
+        for (uint64_t j = 1; j <= c.l; ++j) {
+            both += moves(c.l, c.a, j) && moves(c.l, c.b, j) ? 1 : 0;
+            if (j % stride == 0 || j == c.l || j < 50) {
+                ASSERT_EQ(p.count(j), both) << c.l << " " << c.a << " " << c.b << " step " << j;
+            }
+        }
+    }
+}
+
+// The longest lines: each count agrees with its neighbour's and with a
+// walk of a thousand steps from it, at steps spread over the line; the
+// whole line's count with the last step's.
+TEST(PairSteps, LongestLinesAgreeWithTheirSteps) {
+    struct Case {
+        uint64_t l, a, b;
+    };
+    const Case cases[] = {
+        {2147483648u, 1073493117, 1015708786}, {2147483647u, 2147483646u, 1},
+        {2147483648u, 1, 2147483647u},         {2147483647u, 1073741824, 1073741823},
+        {2147483648u, 858993459, 1717986918},  {2147483647u, 5, 3},
+    };
+    for (const Case& c : cases) {
+        const PairSteps p(c.l, c.a, c.b);
+        for (const uint64_t j : {c.l / 3, c.l / 2 + 12345, c.l - 1000}) {
+            uint64_t both = p.count(j);
+            ASSERT_EQ(p.count(j - 1) + (p.both(j) ? 1 : 0), both)
+                << c.l << " " << c.a << " step " << j;
+            for (uint64_t k = j + 1; k <= j + 1000; ++k) both += p.both(k) ? 1 : 0;
+            ASSERT_EQ(p.count(j + 1000), both) << c.l << " " << c.a << " " << c.b << " step " << j;
+        }
+        ASSERT_EQ(p.count(c.l), p.count(c.l - 1) + (p.both(c.l) ? 1 : 0)) << c.l << " " << c.a;
+    }
+}
+
+}  // namespace
+}  // namespace kmc::sim

@@ -37,6 +37,7 @@ __all__ = [
     "advance",
     "axis",
     "handwheel",
+    "next_event",
     "outputs",
     "read_trace",
     "reset",
@@ -153,8 +154,8 @@ class SimClock:
         if not self.manual:
             _time.sleep(seconds / self.rate)
             return
-        upcoming = self._lib.kmcsim_next_event()  # -1: none planned
-        if upcoming >= 0:
+        upcoming = Simulator(self._lib).next_event()
+        if upcoming is not None:
             seconds = min(seconds, max(upcoming - self.now(), EVENT_STEP))
         self._lib.kmcsim_advance(seconds)
 
@@ -199,6 +200,12 @@ class Simulator:
     def time(self) -> float:
         """The virtual time in seconds."""
         return self.library.kmcsim_time()
+
+    def next_event(self) -> float | None:
+        """The virtual time of the next event a card has planned (a drive's
+        end, an input change to come, ...), or None."""
+        t = self.library.kmcsim_next_event()
+        return None if t < 0 else t
 
     # ---- inputs
 
@@ -321,6 +328,7 @@ use_manual_clock = _flat("use_manual_clock")
 use_real_clock = _flat("use_real_clock")
 advance = _flat("advance")
 time = _flat("time")
+next_event = _flat("next_event")
 set_input = _flat("set_input")
 set_actual_pos = _flat("set_actual_pos")
 handwheel = _flat("handwheel")

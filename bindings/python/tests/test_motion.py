@@ -15,7 +15,9 @@ EDGE = 1e-6
 
 def test_a_move_ends_on_its_last_pulse_at_its_time(card, sim):
     # 2 x 0.056 s of ramps + 9,496 pulses at 8,000 pulses/s = 1.299 s.
+    assert sim.next_event() is None
     x = typical(card.axis(1)).move(10000)
+    assert sim.next_event() == pytest.approx(1.299)
     sim.advance(1.299 - EDGE)
     assert x.driving and x.position == 9999
     assert x.status & (kmc2615.Status.DECEL)

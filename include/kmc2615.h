@@ -22,11 +22,13 @@
  * Results. Every function returns a 32-bit status: @ref KMC_OK (0) on
  * success, @ref KMC_INVALID_ARGUMENT (1) for an invalid argument; the digital
  * I/O functions return @ref KMC_IO_INVALID (-1) instead, and read_bit() and
- * get_out() return the value itself. A refused call changes nothing: no
- * register is written, no setting changes, and the integer behind a result
- * pointer keeps its value. There is no other error channel: nothing is logged,
- * no exception leaves the library, and a port access reports no failure, so a
- * valid call returns 0 even when no card answers.
+ * get_out() return the value itself. kmc2615_initial() returns the number of
+ * cards or a negative failure, and the port primitives a one-byte boolean.
+ * A refused call changes nothing: no register is written, no setting changes,
+ * and the integer behind a result pointer keeps its value. There is no other
+ * error channel: nothing is logged, no exception leaves the library, and a
+ * port access reports no failure, so a valid call returns 0 even when no card
+ * answers.
  *
  * Arguments. Flag arguments distinguish only 0 from non-zero. Parameter values
  * are clamped to their bounds, not refused: the call returns 0 with the
@@ -1404,12 +1406,15 @@ int32_t KMC_API manual_disable(int32_t card, int32_t axis);
  *   lines and arcs inp_dec_enable(), or for unsymmetry inp_dec_disable() when
  *   @p dec_time is at or below 0.001 s.
  *
- * The values then pass through the clamps of those functions (an acceleration
- * value computed as 0 becomes 1, one above 8,000 becomes 8,000). Everything set
- * stays in force on the parameter axis after the call, like any setting: a later
- * plain pmove() runs with it, and after an unsymmetry call the axis keeps
- * decelerating with its own deceleration. The other axes of a group receive no
- * profile.
+ * The acceleration and deceleration are computed from @p startv and @p speed
+ * as given, and every value then passes through the clamps of the function
+ * that receives it: @p startv 0 with @p speed 1,000 sets the start speed 1 but
+ * an acceleration for a step of 1,000; with speeds within their bounds, an
+ * acceleration value computed as 0 becomes 1 and one above 8,000 becomes
+ * 8,000. Everything set stays in force on the parameter axis after the call,
+ * like any setting: a later plain pmove() runs with it, and after an
+ * unsymmetry call the axis keeps decelerating with its own deceleration. The
+ * other axes of a group receive no profile.
  *
  * The absolute functions first read the command position of each axis
  * (get_command_pos()) and drive the differences; on an axis that is still
@@ -2301,7 +2306,8 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
  * 1. at the drive speed until input STOP0 is at the step's level;
  * 2. at the homing speed until STOP1 is at its level;
  * 3. at the homing speed until STOP2 is at its level;
- * 4. a fixed drive of @p step4_pulses at the drive speed (an offset).
+ * 4. a fixed drive of |@p step4_pulses| pulses at the drive speed (an offset);
+ *    a negative count turns the step's direction.
  *
  * A step whose input is already at its level completes at once. A limit in the
  * direction of travel ends the sequence with an error (get_home_status() and
@@ -2349,7 +2355,7 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
  * @param home_option 0 (@ref KMC_HOME_CLEAR_POS) clears the command and actual positions at
  * the end of the sequence; non-zero (@ref KMC_HOME_KEEP_POS) keeps them.
  * @param step4_pulses Pulse count of step 4 (a 32-bit value), used when @p step4_enable is
- * non-zero.
+ * non-zero; a negative count drives the other way than @p step4_dir says.
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis or
  * when @p step1_input, @p step2_input and @p step3_input are all -1; a refused call
  * writes nothing.

@@ -143,6 +143,22 @@ TEST_F(Reference, HomeModeTurnsTheStopInputsOffUntilTheNextStopSetting) {
     EXPECT_EQ(short_plus_drive(), 0);
 }
 
+// Homing step 4 drives the magnitude of its count; a negative count turns
+// the step's direction. Step 1 finds STOP0 already at its level.
+TEST_F(Reference, HomingOffsetSignTurnsItsDirection) {
+    constant_speed(1, 1000);
+    for (const int32_t dir : {KMC_HOME_DIR_PLUS, KMC_HOME_DIR_MINUS}) {
+        ASSERT_EQ(set_command_pos(0, 1, 0), KMC_OK);
+        ASSERT_EQ(
+            set_home_mode(0, 1, 100, KMC_HOME_LEVEL_HIGH, KMC_HOME_STEP_UNUSED,
+                          KMC_HOME_STEP_UNUSED, KMC_ON, 0, 0, 0, dir, KMC_HOME_KEEP_POS, -300),
+            KMC_OK);
+        ASSERT_EQ(home(0, 1), KMC_OK);
+        advance(1.0);
+        EXPECT_EQ(read(get_command_pos, 1), dir == KMC_HOME_DIR_PLUS ? -300 : 300);
+    }
+}
+
 // Manual mode writes mode register 3 past the copy: the axis's output lines
 // go off on the card while get_out reports them on; a write_bit of the axis
 // brings them back and ends manual mode.

@@ -215,9 +215,8 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
         jog_dir = 0;
     };
     for (;;) {
-        if (interrupted(error)) {
-            error = "monitor: interrupted";
-            jog_dir = 0;
+        if (interrupt_pending()) {
+            jog_dir = 0;  // every axis is stopped below
             result = Outcome::Error;
             break;
         }
@@ -358,6 +357,8 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
     endwin();
     delscreen(screen);
     std::fflush(stdout);
+    // The stop is said once the screen is back.
+    if (result == Outcome::Error && interrupted(error)) error = "monitor: interrupted";
     return result;
 }
 

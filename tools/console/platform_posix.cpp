@@ -89,8 +89,9 @@ bool load_library(Library& lib, const std::string& given, bool hardware, std::st
     loaded.clear();
     if (!given.empty()) return load(lib, given, !hardware, error);
     // The run-time name first, then the development link to it.
-    const char* names[2] = {hardware ? "libkmc2615.so.1" : "libkmc2615sim.so.1",
-                            hardware ? "libkmc2615.so" : "libkmc2615sim.so"};
+    const char* names[2] = {
+        hardware ? "libkmc2615.so." KMC_SOVERSION : "libkmc2615sim.so." KMC_SOVERSION,
+        hardware ? "libkmc2615.so" : "libkmc2615sim.so"};
     std::string first;
     for (const char* n : names) {
         if (load(lib, n, !hardware, error)) return true;

@@ -13,12 +13,13 @@
 // Bytes run out as zeros, so every input is a program.
 //
 // Oracles, beyond what the sanitizers see:
-// - every operation returns within CALL_BOUND;
+// - every operation returns within CALL_BOUND_S;
 // - after every operation, the positions the library reads equal the
 //   card's own (kmcsim_get_axis);
 // - over a clock advance no position moves faster than the card's top
 //   speed allows;
-// - the same program run twice gives the same results, trace and states;
+// - the same program run twice gives the same results, trace (the scans of
+//   kmc2615_initial, at most MAX_SCANS a program, left out) and states;
 // - with every clock advance split in two the results and states are the
 //   same.
 #include "fuzz/program.h"
@@ -45,6 +46,7 @@ using console::Type;
 using console::Value;
 
 constexpr int MAX_OPS = 64;
+constexpr int MAX_SCANS = 2;
 constexpr int MAX_SIM_CARDS = 16;
 constexpr double CALL_BOUND_S = 0.5;
 // The card's top pulse rate: drive speed 8000 units at the multiplier 500
@@ -329,8 +331,18 @@ private:
         const Function& f = *b.function;
         Value args[console::MAX_PARAMS];
         for (size_t i = 0; i < f.arity; ++i) decode_arg(in_, f.types[i], args[i]);
+        // A scan makes 131,072 configuration accesses: at most MAX_SCANS a
+        // program, unrecorded.
+        const bool scan = f.name == "kmc2615_initial";
+        if (scan && scans_ == MAX_SCANS) return;
         if (print_) print_call(f, args);
+        if (scan) {
+            ++scans_;
+            drain_trace();
+            kmcsim_trace_enable(0);
+        }
         const int64_t result = f.invoke(b.entry, args);
+        if (scan) kmcsim_trace_enable(1);
         results_.add(result);
         for (size_t i = 0; i < f.arity; ++i) {
             if (console::is_output(f.types[i])) {
@@ -595,6 +607,7 @@ private:
     bool print_;
     uint32_t bar3_[MAX_SIM_CARDS] = {};
     int sim_cards_ = 0;
+    int scans_ = 0;
     Hash results_, trace_, states_;
 };
 

@@ -155,6 +155,25 @@ BENCHMARK(BM_LongLine3Access)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
 
+// The longest of those lines polled every millisecond of virtual time, with
+// a compare stop armed on its third axis far ahead, so that the card plans
+// that event at every access: the cost of one poll.
+void BM_LongLine3Poll(benchmark::State& state) {
+    setup(true);
+    rewind();
+    inp_move3(0, 1, 2, 3, 2147483647, 1073493117, -1015708786);
+    set_comp_stop1(0, 3, 4, -1000000000, 1, 1, 1);
+    kmcsim_advance(10.0);
+    for (auto _ : state) {
+        kmcsim_advance(1e-3);
+        int32_t p = 0;
+        for (int a = 1; a <= 3; ++a) get_command_pos(0, a, &p);
+        benchmark::DoNotOptimize(p);
+    }
+    sudden_stop(0, 1);
+}
+BENCHMARK(BM_LongLine3Poll)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

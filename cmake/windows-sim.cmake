@@ -1,10 +1,10 @@
 # The simulator's "KMC2615.dll": the same library objects on the virtual bus,
 # in a folder of its own (<build>/sim), with the export table of KMC2615.def
-# plus the simulator interface of sim/exports.def, and its import library
-# libKMC2615.dll.a beside it. An application switches to the simulator by
-# putting this DLL beside it. Included by the top-level CMakeLists.txt on
-# WIN32; linked like the DLL on port instructions: exports from the .def
-# alone, --kill-at, --disable-stdcall-fixup, -static.
+# plus the simulator interface of sim/exports.def, and its import libraries
+# (libKMC2615.dll.a, KMC2615.lib) beside it. An application switches to the
+# simulator by putting this DLL beside it. Included after windows.cmake; linked
+# like the DLL on port instructions: exports from the .def alone, --kill-at,
+# --disable-stdcall-fixup, -static; shipped like it (windows-dll.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/exports.cmake)
 
 set(KMC_SIM_DLL_DIR ${PROJECT_BINARY_DIR}/sim)
@@ -21,7 +21,7 @@ file(CONFIGURE OUTPUT ${KMC_SIM_DEF} CONTENT "${def_text}" @ONLY)
 
 # A module rather than a shared library, because ld's own import library
 # would map the stdcall names without their @N; the one clients link is made
-# by dlltool below.
+# by kmc_import_libraries below.
 add_library(kmc2615sim_dll MODULE
   $<TARGET_OBJECTS:kmc2615_objects> $<TARGET_OBJECTS:kmc2615_sim_objects> ${KMC_SIM_DEF})
 set_target_properties(kmc2615sim_dll PROPERTIES
@@ -33,18 +33,11 @@ set_target_properties(kmc2615sim_dll PROPERTIES
 target_link_options(kmc2615sim_dll PRIVATE
   -static -Wl,--kill-at -Wl,--disable-stdcall-fixup)
 
-if(CMAKE_DLLTOOL)
-  set(KMC_SIM_DLLTOOL ${CMAKE_DLLTOOL})
-else()
-  find_program(KMC_SIM_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
-endif()
-add_custom_command(OUTPUT ${KMC_SIM_IMPLIB}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KMC_SIM_DLL_DIR}
-  COMMAND ${KMC_SIM_DLLTOOL} -k -d ${KMC_SIM_DEF} -D KMC2615.dll -l ${KMC_SIM_IMPLIB}
-  DEPENDS ${KMC_SIM_DEF}
-  COMMENT "Import library of the simulator's KMC2615.dll"
-  VERBATIM)
-add_custom_target(kmc2615sim_implib ALL DEPENDS ${KMC_SIM_IMPLIB})
+target_compile_options(kmc2615_sim_objects PRIVATE -g)
+kmc_version_resource(kmc2615sim_dll KMC2615.dll
+  "KMC2615 motion-control card library, simulator (virtual PCI bus, no hardware access)" VFT_DLL)
+kmc_split_debug_info(kmc2615sim_dll)
+kmc_import_libraries(kmc2615sim_implib ${KMC_SIM_DEF} ${KMC_SIM_DLL_DIR})
 
 # What a client of the simulator DLL links: the headers and the import
 # library only.

@@ -1,4 +1,4 @@
-# Windows build: KMC2615.dll on x86 port instructions, its import library,
+# Windows build: KMC2615.dll on x86 port instructions, its import libraries,
 # and the Wine test hooks. Included by the top-level CMakeLists.txt on WIN32.
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
   message(FATAL_ERROR "KMC2615.dll is a 32-bit library: configure with cmake/mingw-i686.cmake")
@@ -27,14 +27,18 @@ target_link_libraries(KMC2615 PRIVATE advapi32)
 set_target_properties(KMC2615 PROPERTIES
   PREFIX "" SUFFIX ".dll" LIBRARY_OUTPUT_DIRECTORY ${KMC_DLL_DIR})
 
-# The import library for clients compiled with include/kmc2615.h: it maps
+# Shipped as built: a version resource, the debug information beside it,
+# compiled in every build type (it costs the DLL nothing once split off).
+include(${CMAKE_CURRENT_LIST_DIR}/windows-dll.cmake)
+target_compile_options(kmc2615_objects PRIVATE -g)
+target_compile_options(KMC2615 PRIVATE -g)
+kmc_version_resource(KMC2615 KMC2615.dll
+  "KMC2615 motion-control card library, hardware (x86 port access)" VFT_DLL)
+kmc_split_debug_info(KMC2615)
+
+# The import libraries for clients compiled with include/kmc2615.h: they map
 # _get_address@8 to "get_address" and _GetPortVal@12 to "_GetPortVal@12".
-add_custom_command(OUTPUT ${KMC_IMPORT_LIBRARY}
-  COMMAND ${CMAKE_DLLTOOL} -k -d ${KMC_DEF_FILE} -D KMC2615.dll -l ${KMC_IMPORT_LIBRARY}
-  DEPENDS ${KMC_DEF_FILE}
-  COMMENT "Import library libKMC2615.dll.a"
-  VERBATIM)
-add_custom_target(KMC2615_import_library ALL DEPENDS ${KMC_IMPORT_LIBRARY})
+kmc_import_libraries(KMC2615_import_library ${KMC_DEF_FILE} ${KMC_DLL_DIR})
 
 # Test programs run under Wine, in one prefix inside the build tree. The
 # environment sits in the command itself, so that every run (also a test

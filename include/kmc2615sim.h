@@ -96,7 +96,7 @@ int KMC_API kmcsim_reset(void);
  * base (the register window is the 16 ports from bar3 & 0xFFFFFFFC), clear for a
  * memory base (no window; kmc2615_initial() skips it).
  * @return The card's simulator card number (0, 1, ... in the order of adding), or
- * -1 for a place out of range or already taken, or a bus that holds 32 cards already.
+ * -1 for a place out of range or already taken.
  * @see kmcsim_reset
  */
 int KMC_API kmcsim_add_card(int bus, int device, int function, uint32_t bar3);

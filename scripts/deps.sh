@@ -14,7 +14,8 @@ missing=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 if [ "$want_native" = 1 ]; then
   for p in cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev pkg-config \
-    libedit-dev clang-format clang-tidy git doxygen clang libclang-rt-dev; do
+    libedit-dev clang-format clang-tidy git doxygen clang libclang-rt-dev \
+    mono-mcs mono-runtime; do
     have_pkg "$p" || missing+=("$p")
   done
 fi
@@ -22,7 +23,7 @@ if [ "$want_windows" = 1 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
-  for p in g++-mingw-w64-i686 wine wine32:i386; do
+  for p in g++-mingw-w64-i686 wine wine32:i386 clang lld llvm; do
     have_pkg "$p" || missing+=("$p")
   done
 fi

@@ -88,6 +88,7 @@ stage_win32() {
 # clang-tidy needs only the compile commands of a configured tree.
 stage_lint() {
   configure lint -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMC_BUILD_TESTS=OFF
+  build lint --target kmc2615_console_reference  # a generated source that the console includes
   KMC_JOBS=$jobs "$root/scripts/lint.sh" "$out/lint"
 }
 

@@ -153,7 +153,30 @@ PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a),
     y0_ = static_cast<int64_t>(std::floor(lo)) - 1;
     y1_ = static_cast<int64_t>(std::ceil(hi)) + 1;
     rows_ = static_cast<uint64_t>(y1_ - y0_ + 1);
-    per_period_ = in_rect(0);
+    narrow_ = u1_ - u0_ <= v1_ - v0_ ? (not_a_ ? steps - a : a) : (not_b_ ? steps - b : b);
+    by_steps_ = narrow_ <= 2 * rows_;
+    per_period_ = by_steps_ ? by_steps(p) : in_rect(0);
+}
+
+// The narrow side's own steps up to j, each checked against the other side.
+// An axis of magnitude m moves on its k-th move at step ceil((2k - 1) L /
+// 2m); it rests on step j when (2 (L - m) j + L - 1) mod 2L < 2 (L - m), its
+// k-th rest at step ceil((2k - 1) L + 1) / 2 (L - m)).
+uint64_t PairSteps::by_steps(uint64_t j) const {
+    const bool on_a = u1_ - u0_ <= v1_ - v0_;
+    const uint64_t m = on_a ? a_ : b_, other = on_a ? b_ : a_;
+    const bool rest = on_a ? not_a_ : not_b_, other_rest = on_a ? not_b_ : not_a_;
+    const uint64_t two_l = 2 * l_;
+    const uint64_t span = rest ? 2 * (l_ - m) : 2 * m;
+    const uint64_t events = rest ? j - moves(m, j) : moves(m, j);
+    uint64_t hits = 0;
+    for (uint64_t k = 1; k <= events; ++k) {
+        const uint64_t lead = (2 * k - 1) * l_ + (rest ? 1 : 0);
+        const uint64_t step = (lead + span - 1) / span;
+        const bool moved = (2 * other * step + l_) % two_l < 2 * other;
+        hits += moved != other_rest ? 1 : 0;
+    }
+    return hits;
 }
 
 // With j = 0 the points of the rectangle, whatever their step numbers;
@@ -200,7 +223,9 @@ uint64_t PairSteps::in_rect(uint64_t j) const {
 uint64_t PairSteps::count(uint64_t j) const {
     if (period_ == 0 || j == 0) return 0;
     if (j > l_) j = l_;
-    const uint64_t h = j % period_ == 0 ? (j / period_) * per_period_ : in_rect(j);
+    const uint64_t h = j % period_ == 0 ? (j / period_) * per_period_
+                       : by_steps_      ? by_steps(j)
+                                        : in_rect(j);
     const uint64_t fa = moves(a_, j), fb = moves(b_, j);
     // h counts the steps of the rectangle's sides: moving or resting.
     if (!not_a_ && !not_b_) return h;

@@ -11,7 +11,10 @@
 // row by row along the lattice's shortest vector: O(sqrt(n)) rows for n
 // points in the rectangle, each row's steps below a bound by two floor
 // sums. Of the four rectangles (each axis moving or not) the smallest is
-// counted, the others follow from the axes' own move counts.
+// counted, the others follow from the axes' own move counts. A rectangle
+// much narrower than it is long has more rows than its narrow side has
+// steps (moves, or steps without a move, of that axis): those steps are
+// visited instead, each a few divisions.
 #pragma once
 
 #include <cstdint>
@@ -63,11 +66,17 @@ public:
     };
     Stepper stepper(uint64_t j) const { return Stepper(l_, a_, b_, j); }
 
-    // The rows a count goes through (what one count costs).
-    uint64_t rows() const { return rows_; }
+    // The rows a count goes through, or none when the rectangle's narrow
+    // side has fewer steps of its own than that: those steps are then
+    // visited one by one.
+    uint64_t rows() const { return by_steps_ ? 0 : rows_; }
+    // About as many steps as a Stepper goes through in the time of a count
+    // (a row costs about a hundred times a step, a visited step a few).
+    uint64_t count_cost() const { return by_steps_ ? 4 * narrow_ : 128 * rows_; }
 
 private:
-    uint64_t in_rect(uint64_t j) const;  // points with step number in 1..j
+    uint64_t in_rect(uint64_t j) const;   // points with step number in 1..j
+    uint64_t by_steps(uint64_t j) const;  // the same from the narrow side's steps
 
     uint64_t l_ = 0, a_ = 0, b_ = 0;
     bool not_a_ = false, not_b_ = false;             // counting the steps without a move
@@ -78,6 +87,8 @@ private:
     int64_t y0_ = 0, y1_ = 0;                        // rows that can meet the rectangle
     uint64_t rows_ = 0;
     uint64_t per_period_ = 0;  // points in the rectangle
+    bool by_steps_ = false;
+    uint64_t narrow_ = 0;  // steps of the narrow side's own in the whole line
 };
 
 }  // namespace kmc::sim

@@ -77,9 +77,7 @@ Path Path::line(int axes, const int32_t* end) {
             p.minor_a_ = partial[0];
             p.minor_b_ = partial[1];
             p.both_ = PairSteps(p.long_, p.mag_[p.minor_a_], p.mag_[p.minor_b_]);
-            // A step goes on in a few nanoseconds, a row of the count in
-            // about a hundred.
-            p.near_ = std::max<uint64_t>(1024, 128 * p.both_.rows());
+            p.near_ = std::max<uint64_t>(1024, p.both_.count_cost());
         }
     }
     return p;

@@ -71,4 +71,20 @@ foreach(variable prefix includedir libdir)
     message(FATAL_ERROR "a /usr install's ${variable} is ${value}")
   endif()
 endforeach()
-message(STATUS "installed package used through find_package and pkg-config")
+# The example programs as a project of their own, against the installed package.
+file(REMOVE_RECURSE ${EXAMPLES_BUILD})
+run(${CMAKE_COMMAND} -S ${EXAMPLES_SOURCE} -B ${EXAMPLES_BUILD} -G ${GENERATOR}
+  -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${PREFIX}
+  "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${flags}")
+run(${CMAKE_COMMAND} --build ${EXAMPLES_BUILD})
+run(${EXAMPLES_BUILD}/list_cards)
+if(NOT last_output MATCHES "library: the simulated card.*1 card\\(s\\) found")
+  message(FATAL_ERROR "list_cards printed: ${last_output}")
+endif()
+foreach(example list_cards move_axis jog home_axis line_arc compare_trigger latch io timed_move
+    step_line)
+  if(NOT EXISTS ${EXAMPLES_BUILD}/${example}_hw)
+    message(FATAL_ERROR "the examples project built no ${example}_hw")
+  endif()
+endforeach()
+message(STATUS "installed package used through find_package and pkg-config, and by the examples")

@@ -17,10 +17,12 @@ bool moves(uint64_t l, uint64_t m, uint64_t j) {
 }
 
 TEST(PairSteps, EveryPairOfShortLinesAtEveryStep) {
+    int by_rows = 0, by_steps = 0;
     for (uint64_t l = 2; l <= 48; ++l) {
         for (uint64_t a = 1; a < l; ++a) {
             for (uint64_t b = 1; b < l; ++b) {
                 const PairSteps p(l, a, b);
+                ++(p.rows() == 0 ? by_steps : by_rows);
                 uint64_t both = 0;
                 for (uint64_t j = 1; j <= l; ++j) {
                     const bool walked = moves(l, a, j) && moves(l, b, j);
@@ -31,6 +33,8 @@ TEST(PairSteps, EveryPairOfShortLinesAtEveryStep) {
             }
         }
     }
+    EXPECT_GT(by_rows, 0);
+    EXPECT_GT(by_steps, 0);
 }
 
 // Long lines: the walk's running count against the lattice's at steps
@@ -52,6 +56,8 @@ TEST(PairSteps, LongLinesAtStepsFarApart) {
         {600000, 200000, 400000},
         {1234567, 617284, 617283},
         {65536, 32768, 16384},
+        {1000003, 500001, 17},
+        {1000000, 999990, 333333},
     };
     for (const Case& c : cases) {
         const PairSteps p(c.l, c.a, c.b);
@@ -77,6 +83,7 @@ TEST(PairSteps, LongestLinesAgreeWithTheirSteps) {
         {2147483648u, 1073493117, 1015708786}, {2147483647u, 2147483646u, 1},
         {2147483648u, 1, 2147483647u},         {2147483647u, 1073741824, 1073741823},
         {2147483648u, 858993459, 1717986918},  {2147483647u, 5, 3},
+        {2147483647u, 1234567890, 17},         {2147483648u, 1000000000, 1000},
     };
     for (const Case& c : cases) {
         const PairSteps p(c.l, c.a, c.b);

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "completion.h"
+#include "expect.h"
+#include "help.h"
 #include "interrupt.h"
 #include "lineinput.h"
 #include "names.h"
@@ -26,7 +29,8 @@ struct Console::Builtin {
 };
 
 const Console::Builtin Console::BUILTINS[] = {
-    {"help", "help [NAME]", "the functions and commands; help NAME tells one", &Console::help},
+    {"help", "help [FAMILY|NAME]", "the functions by family, the commands; one of them",
+     &Console::help},
     {"wait", "wait CARD AXIS [TIMEOUT]",
      "until the axis is idle, with a progress bar; TIMEOUT in seconds (600)", &Console::wait},
     {"sim", "sim WHAT ...", "the simulated card: inputs, clock, state, trace (help sim)",
@@ -58,6 +62,17 @@ std::vector<std::string> Console::command_names() {
     return names;
 }
 
+CompletionWords Console::completion_words() {
+    CompletionWords w;
+    w.commands = command_names();
+    w.sim_commands = sim_command_names();
+    w.help_topics = w.commands;
+    for (const ReferenceGroup& g : reference_groups()) w.help_topics.emplace_back(g.key);
+    for (const ReferenceConstant& c : reference_constants()) w.constants.emplace_back(c.name);
+    w.help_topics.emplace_back("sim");
+    return w;
+}
+
 Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE* err)
     : lib_(lib), sim_(lib.sim()), options_(options), out_(out), err_(err) {
     if (sim_) {
@@ -65,6 +80,7 @@ Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE
         recorder_->rescan();
         apply_clock();
     }
+    started_ = now();
 }
 
 Console::~Console() {
@@ -82,7 +98,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t up = row[j];
             row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diag + static_cast<unsigned long>(a[i - 1] != b[j - 1])});
+                               diag + static_cast<std::size_t>(a[i - 1] != b[j - 1])});
             diag = up;
         }
     }
@@ -116,20 +132,6 @@ std::string show_arg(Type t, const Value& v) {
     return buf;
 }
 
-// "card axis -> pos" for the help listing.
-std::string signature(const Function& f) {
-    std::string in, out;
-    for (std::size_t i = 0; i < f.arity; ++i) {
-        std::string& s = is_output(f.types[i]) ? out : in;
-        if (!s.empty()) s += ' ';
-        s += f.params[i];
-    }
-    std::string text(f.name);
-    if (!in.empty()) text += " " + in;
-    if (!out.empty()) text += " -> " + out;
-    return text;
-}
-
 std::string input_names(const Function& f) {
     std::string s;
     for (std::size_t i = 0; i < f.arity; ++i) {
@@ -138,17 +140,6 @@ std::string input_names(const Function& f) {
         s += f.params[i];
     }
     return s;
-}
-
-void listing_line(std::FILE* out, const std::string& left, std::string_view summary) {
-    constexpr int COLUMN = 58;
-    if (left.size() + 2 < COLUMN) {
-        std::fprintf(out, "  %-*s %.*s\n", COLUMN - 2, left.c_str(),
-                     static_cast<int>(summary.size()), summary.data());
-    } else {
-        std::fprintf(out, "  %s\n  %*s %.*s\n", left.c_str(), COLUMN - 2, "",
-                     static_cast<int>(summary.size()), summary.data());
-    }
 }
 
 }  // namespace
@@ -194,7 +185,15 @@ Console::Outcome Console::call(const Function& f, const Words& w, std::string& e
     Value args[MAX_PARAMS];
     for (std::size_t i = 0, k = 1; i < f.arity; ++i) {
         if (is_output(f.types[i])) continue;
-        if (auto e = parse_value(w[k++], f.types[i], args[i])) {
+        // A named constant stands for its value: set_limit_mode 0 1 KMC_LIMIT_DECEL KMC_LOGIC_LOW.
+        const std::string_view word = constant_value(w[k]).value_or(w[k]);
+        if (word.starts_with("KMC_")) {
+            error = cat(f.name, ": ", f.params[i], ": '", word,
+                        "' is not a named constant of kmc2615const.h");
+            return Outcome::Error;
+        }
+        ++k;
+        if (auto e = parse_value(word, f.types[i], args[i])) {
             error = std::string(f.name) + ": " + std::string(f.params[i]) + ": " + *e;
             return Outcome::Error;
         }
@@ -268,48 +267,38 @@ Console::Outcome Console::help(const Words& w, std::string& error) {
         error = "help: expects at most 1 argument (NAME), got " + std::to_string(w.size() - 1);
         return Outcome::Error;
     }
-    if (w.size() == 2) {
-        if (w[1] == "sim") {
-            Words sub{"sim", "help"};
-            return sim(sub, error);
-        }
-        if (const Function* f = find_function(w[1])) {
-            std::fprintf(out_, "%s\n  %.*s (%.*s)\n", signature(*f).c_str(),
-                         static_cast<int>(f->summary.size()), f->summary.data(),
-                         static_cast<int>(f->family.size()), f->family.data());
-            for (std::size_t i = 0; i < f->arity; ++i) {
-                std::fprintf(out_, "  %-16.*s %s\n", static_cast<int>(f->params[i].size()),
-                             f->params[i].data(), type_name(f->types[i]));
-            }
-            std::fprintf(out_, "  returns %s\n",
-                         f->returns_bool ? "a one-byte boolean" : "an int32 result");
-            return Outcome::Ok;
-        }
-        if (const Builtin* b = find_builtin(w[1])) {
-            listing_line(out_, std::string(b->usage), b->summary);
-            return Outcome::Ok;
-        }
-        error = "help: " + unknown_command(w[1]);
-        return Outcome::Error;
+    std::vector<CommandHelp> commands;
+    for (const Builtin& b : BUILTINS) commands.push_back({b.name, b.usage, b.summary});
+    if (w.size() == 1) {
+        help_overview(out_, commands);
+        return Outcome::Ok;
     }
-    std::fprintf(out_,
-                 "Call a function by name with its arguments: pmove 0 1 1000 (or pmove(0, 1, "
-                 "1000)).\nResults delivered through pointers are printed, not typed "
-                 "(shown after ->).\n");
-    std::string_view family;
-    for (const Function& f : functions()) {
-        if (f.family != family) {
-            family = f.family;
-            std::fprintf(out_, "\n%.*s\n", static_cast<int>(family.size()), family.data());
-        }
-        listing_line(out_, signature(f), f.summary);
+    if (w[1] == "sim") {
+        Words sub{"sim", "help"};
+        return sim(sub, error);
     }
-    std::fprintf(out_, "\nConsole commands\n");
-    for (const Builtin& b : BUILTINS) listing_line(out_, std::string(b.usage), b.summary);
-    std::fprintf(out_,
-                 "\nNumbers: decimal or 0x hexadecimal; seconds as decimals. "
-                 "# starts a comment.\n");
-    return Outcome::Ok;
+    if (const Function* f = find_function(w[1])) {
+        help_function(out_, *f);
+        return Outcome::Ok;
+    }
+    if (const ReferenceGroup* g = find_group(w[1])) {
+        help_group(out_, *g);
+        return Outcome::Ok;
+    }
+    if (w[1] == "expect") {
+        for (const std::string_view l : expect_help())
+            std::fprintf(out_, "%.*s\n", static_cast<int>(l.size()), l.data());
+        return Outcome::Ok;
+    }
+    for (const CommandHelp& c : commands) {
+        if (c.name != w[1]) continue;
+        help_command(out_, c);
+        return Outcome::Ok;
+    }
+    std::string families;
+    for (const ReferenceGroup& g : reference_groups()) families += cat(" ", g.key);
+    error = cat("help: ", unknown_command(w[1]), "; the families:", families);
+    return Outcome::Error;
 }
 
 Console::Outcome Console::echo(std::string_view rest) {

@@ -52,6 +52,9 @@ public:
 
     // Every command name, for completion.
     static std::vector<std::string> command_names();
+    // What Tab completes: the commands, the sim commands, the help topics.
+    static struct CompletionWords completion_words();
+    static std::vector<std::string> sim_command_names();
 
     // Runs lines from `input` until its end or quit; an error is reported
     // and the session goes on. Returns the exit status: quit's, else 1 when
@@ -167,8 +170,9 @@ private:
     double last_stop_ = -1e9;  // machine seconds of the last stop by Ctrl-C
     bool was_interrupted_ = false;
     bool leave_decided_ = false;  // the user answered what to do with driving axes
-    int64_t last_result_ = 0;  // of the last call, for expect
+    int64_t last_result_ = 0;     // of the last call, for expect
     bool has_result_ = false;
+    double started_ = 0.0;  // now() when the console started
 
     // What the last call that started a motion said about each axis.
     struct Plan {

@@ -61,7 +61,8 @@ bool Console::read_operand(const Operand& o, double& value, std::string& error) 
         value = static_cast<double>(last_result_);
         return true;
     case Kind::Time:
-        value = now();
+        // Virtual time on the simulator; on a card the seconds the console ran.
+        value = sim_ ? now() : now() - started_;
         return true;
     case Kind::Driving: {
         name = "get_home_status";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console.h"
+#include "help.h"
 #include "names.h"
 #include "parse.h"
 #include "text.h"
@@ -50,6 +51,12 @@ const Console::SimCommand Console::SIM_COMMANDS[] = {
     {"card", "sim card BUS DEVICE FUNCTION BAR3", "add a card to the bus", 4, 4,
      &Console::sim_card},
 };
+
+std::vector<std::string> Console::sim_command_names() {
+    std::vector<std::string> names;
+    for (const SimCommand& c : SIM_COMMANDS) names.emplace_back(c.name);
+    return names;
+}
 
 namespace {
 
@@ -124,10 +131,7 @@ Console::Outcome Console::sim(const Words& w, std::string& error) {
 
 Console::Outcome Console::sim_help(const Words&, std::string&) {
     std::fprintf(out_, "Commands of the simulated card\n");
-    for (const SimCommand& c : SIM_COMMANDS) {
-        std::fprintf(out_, "  %-58.*s %.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
-                     static_cast<int>(c.summary.size()), c.summary.data());
-    }
+    for (const SimCommand& c : SIM_COMMANDS) help_command(out_, {c.name, c.usage, c.summary});
     std::fprintf(out_, "Inputs:");
     for (const Signal& i : signals())
         std::fprintf(out_, " %.*s", static_cast<int>(i.name.size()), i.name.data());

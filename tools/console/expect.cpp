@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "help.h"
 #include "parse.h"
 #include "recorder.h"
 #include "text.h"
@@ -68,7 +69,8 @@ std::optional<std::string> axis_word(std::string_view w, int& axis) {
 std::optional<std::string> input_words(Words w, int& bit) {
     if (w.size() == 1) {
         int64_t n = 0;
-        if (!parse_int(w[0], 0, static_cast<int64_t>(inputs().size()) - 1, n)) {
+        const std::string_view number = constant_value(w[0]).value_or(w[0]);  // KMC_IN_EMG
+        if (!parse_int(number, 0, static_cast<int64_t>(inputs().size()) - 1, n)) {
             bit = static_cast<int>(n);
             return std::nullopt;
         }
@@ -104,7 +106,34 @@ std::optional<std::string> input_words(Words w, int& bit) {
     return std::string("input: expects CARD and BIT, or CARD [AXIS] SIGNAL");
 }
 
-std::optional<std::string> number_word(std::string_view w, double& out) {
+// The output that `output CARD ...` names after its card: a number, a bit
+// of the general register (GEN7) or an axis's line (2 OUT1).
+std::optional<std::string> output_words(Words w, int& bit) {
+    const Output* o = nullptr;
+    if (w.size() == 1) {
+        int64_t n = 0;
+        const std::string_view number = constant_value(w[0]).value_or(w[0]);  // KMC_OUT0_1
+        if (!parse_int(number, 0, static_cast<int64_t>(outputs().size()) - 1, n)) {
+            bit = static_cast<int>(n);
+            return std::nullopt;
+        }
+        o = find_output(w[0], 0);
+        if (!o) return cat("'", w[0], "' is neither an output number (0..31) nor GEN0..GEN15");
+    } else if (w.size() == 2) {
+        int axis = 0;
+        if (auto e = axis_word(w[0], axis)) return e;
+        o = find_output(w[1], axis);
+        if (!o) return cat("'", w[1], "' is not an output line of an axis (OUT0..OUT3)");
+    } else {
+        return std::string("expects CARD and BIT, GENn, or AXIS OUTn");
+    }
+    bit = o->bit;
+    return std::nullopt;
+}
+
+std::optional<std::string> number_word(std::string_view word, double& out) {
+    // A named constant stands for its value: stopdata 0 1 == KMC_STOPDATA_LMT_PLUS.
+    const std::string_view w = constant_value(word).value_or(word);
     int64_t i = 0;
     constexpr int64_t BIG = int64_t{1} << 33;
     if (!parse_int(w, -BIG, BIG, i)) {
@@ -139,11 +168,7 @@ std::optional<std::string> parse_operand(Words w, Operand& o) {
             return std::nullopt;
         }
         o.kind = Kind::Output;
-        int64_t bit = 0;
-        if (rest.size() != 2) return std::string("output: expects CARD BIT");
-        if (auto e = parse_int(rest[1], 0, static_cast<int64_t>(outputs().size()) - 1, bit))
-            return cat("output: BIT: ", *e);
-        o.bit = static_cast<int>(bit);
+        if (auto e = output_words(rest.subspan(1), o.bit)) return cat("output: ", *e);
         return std::nullopt;
     }
     if (head == "result" || head == "time") {
@@ -207,6 +232,27 @@ std::optional<std::string> resolve(Operand& name, const Operand& other) {
 
 }  // namespace
 
+std::span<const std::string_view> expect_help() {
+    static constexpr std::string_view LINES[] = {
+        "expect LEFT OP RIGHT [+- TOLERANCE]: a check; a script stops where one fails",
+        "  LEFT, RIGHT  a number, a name, or a reading of the card:",
+        "    pos CARD AXIS, actual CARD AXIS  command and actual position (pulses)",
+        "    speed CARD AXIS                  current speed (speed units)",
+        "    status CARD AXIS, stopdata CARD AXIS  the bytes of get_status, get_stopdata",
+        "    driving CARD AXIS                1 while the axis drives",
+        "    input CARD BIT, input CARD [AXIS] SIGNAL  read_bit: input 0 1 LMT+",
+        "    output CARD BIT, output CARD GENn, output CARD AXIS OUTn  get_out",
+        "    result                           the last call's result",
+        "    time                             seconds: virtual time on the simulator,",
+        "                                     else since the console started",
+        "  OP  == != < <= > >=, has and lacks (bits: stopdata 0 1 has LMT+|ALARM)",
+        "  names: the bits of status and stop data (LMT+, SLMT-, decelerating, none,",
+        "    idle), levels (high, low, active, inactive, on, off)",
+        "  +- TOLERANCE  with == and !=: expect pos 0 1 == 30000 +- 2",
+    };
+    return LINES;
+}
+
 const char* compare_text(Compare c) {
     for (const OpWord& o : OPS)
         if (o.op == c) return o.word.data();
@@ -246,11 +292,22 @@ std::optional<std::string> parse_expectation(Words w, Expectation& out) {
     if (out.right.kind == Kind::Name) {
         if (auto e = resolve(out.right, out.left)) return e;
     }
+    // Bits are tested on whole 32-bit masks.
+    if (out.op == Compare::Has || out.op == Compare::Lacks) {
+        for (const Operand* o : {&out.left, &out.right}) {
+            if (o->kind == Kind::Number &&
+                !(o->number >= 0 && o->number <= 0xFFFFFFFF && std::floor(o->number) == o->number))
+                return cat("'", o->text, "' is not a bit mask (0..0xFFFFFFFF)");
+        }
+    }
     return std::nullopt;
 }
 
 bool holds(const Expectation& e, double left, double right) {
-    const auto bits = [](double v) { return static_cast<uint32_t>(static_cast<int64_t>(v)); };
+    // Readings are 32-bit and masks checked when read: in range for the cast.
+    const auto bits = [](double v) {
+        return std::fabs(v) < 0x1p40 ? static_cast<uint32_t>(static_cast<int64_t>(v)) : 0u;
+    };
     switch (e.op) {
     case Compare::Eq:
         return std::fabs(left - right) <= e.tolerance;
@@ -274,17 +331,18 @@ bool holds(const Expectation& e, double left, double right) {
 
 std::string show_operand_value(const Operand& o, double value) {
     char buf[64];
-    const auto i = static_cast<int64_t>(value);
     switch (o.kind) {
     case Kind::Stopdata:
     case Kind::Status: {
+        // A byte the library delivered.
+        const auto i = static_cast<int64_t>(value);
         const std::string names = bit_names(
             static_cast<uint32_t>(i), o.kind == Kind::Stopdata ? stopdata_bits() : status_bits());
         std::snprintf(buf, sizeof buf, "0x%04" PRIX32, static_cast<uint32_t>(i));
         return cat(buf, " (", names.empty() ? (i == 0 ? "none" : "?") : names, ")");
     }
     case Kind::Input:
-        return input_level(inputs()[static_cast<std::size_t>(o.bit)], static_cast<int32_t>(i));
+        return input_level(inputs()[static_cast<std::size_t>(o.bit)], static_cast<int32_t>(value));
     case Kind::Time:
         std::snprintf(buf, sizeof buf, "%.6f s", value);
         return buf;

@@ -5,7 +5,8 @@
 //   expect OPERAND OP OPERAND [+- TOLERANCE]
 //   OPERAND  pos CARD AXIS | actual CARD AXIS | speed CARD AXIS
 //            | status CARD AXIS | stopdata CARD AXIS | driving CARD AXIS
-//            | input CARD BIT | input CARD [AXIS] SIGNAL | output CARD BIT
+//            | input CARD BIT | input CARD [AXIS] SIGNAL
+//            | output CARD BIT | output CARD GENn | output CARD AXIS OUTn
 //            | result | time | NUMBER | NAME[|NAME...]
 //   OP       == != < <= > >= has lacks
 //
@@ -37,7 +38,7 @@ struct Operand {
         Input,     // read_bit
         Output,    // get_out
         Result,    // the last call's result
-        Time,      // seconds: the simulator's virtual time, else the machine's
+        Time,      // seconds: the simulator's virtual time, else since the console started
     };
     Kind kind = Kind::Number;
     int card = 0, axis = 0, bit = 0;
@@ -66,5 +67,8 @@ bool holds(const Expectation& e, double left, double right);
 std::string show_operand_value(const Operand& o, double value);
 
 const char* compare_text(Compare c);
+
+// The grammar as `help expect` tells it, a line each.
+std::span<const std::string_view> expect_help();
 
 }  // namespace kmc::console

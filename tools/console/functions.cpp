@@ -45,11 +45,10 @@ A pass(Value& v) {
     }
 }
 
-template <class F>
-struct Signature;
-
-template <class R, class... A>
-struct Signature<R (*)(A...)> {
+// The argument and result types of an export, and how to call it through
+// a pointer of its own type `Fn`, calling convention included.
+template <class Fn, class R, class... A>
+struct SignatureOf {
     static_assert(std::is_same_v<R, int32_t> || std::is_same_v<R, uint8_t>,
                   "a result type the console cannot show");
     static constexpr std::size_t arity = sizeof...(A);
@@ -57,16 +56,28 @@ struct Signature<R (*)(A...)> {
     static constexpr std::array<Type, sizeof...(A)> types{type_of<A>()...};
 
     template <std::size_t... I>
-    static int64_t call(R (*fn)(A...), Value* args, std::index_sequence<I...>) {
+    static int64_t call(Fn fn, Value* args, std::index_sequence<I...>) {
         return static_cast<int64_t>(fn(pass<A>(args[I])...));
     }
     static int64_t invoke(void* entry, Value* args) {
-        R (*fn)(A...);
+        Fn fn;
         static_assert(sizeof fn == sizeof entry);
         std::memcpy(&fn, &entry, sizeof fn);
         return call(fn, args, std::index_sequence_for<A...>{});
     }
 };
+
+template <class F>
+struct Signature;
+
+template <class R, class... A>
+struct Signature<R (*)(A...)> : SignatureOf<R (*)(A...), R, A...> {};
+
+#if defined(_WIN32) && !defined(_WIN64)
+// On 32-bit Windows the stdcall convention of the exports is part of their type.
+template <class R, class... A>
+struct Signature<R(KMC_API*)(A...)> : SignatureOf<R(KMC_API*)(A...), R, A...> {};
+#endif
 
 // A row: the argument names are checked against the declaration's arity
 // while the table is compiled.

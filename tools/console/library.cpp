@@ -1,33 +1,31 @@
 #include "library.h"
 
-#include <dlfcn.h>
+#include "platform.h"
 
 namespace kmc::console {
 
 Library::~Library() {
-    if (handle_) dlclose(handle_);
+    if (handle_) close_module(handle_);
 }
 
 bool Library::open(const std::string& file, bool simulator, std::string& error) {
-    if (handle_) dlclose(handle_);
-    // Local binding: the library's calls between its own exports stay
-    // inside it.
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_) close_module(handle_);
+    std::string why;
+    handle_ = open_module(file, why);
     if (!handle_) {
-        const char* why = dlerror();
-        error = "cannot load " + file + ": " + (why ? why : "unknown error");
+        error = "cannot load " + file + ": " + why;
         return false;
     }
     file_ = file;
     entries_.assign(functions().size(), nullptr);
     for (const Function& f : functions())
-        entries_[index_of(f)] = dlsym(handle_, std::string(f.name).c_str());
+        entries_[index_of(f)] = module_symbol(handle_, std::string(f.name).c_str());
     simulator_ = simulator;
     if (!simulator) return true;
     std::string absent;
 #define KMC_SIM_RESOLVE(name)                                                          \
     {                                                                                  \
-        void* p = dlsym(handle_, "kmcsim_" #name);                                     \
+        void* p = module_symbol(handle_, "kmcsim_" #name);                             \
         if (!p) absent += (absent.empty() ? "" : ", ") + std::string("kmcsim_" #name); \
         std::memcpy(&sim_.name, &p, sizeof p);                                         \
     }

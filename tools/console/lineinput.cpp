@@ -11,33 +11,37 @@ namespace kmc::console {
 namespace {
 
 #ifdef KMC_CONSOLE_LIBEDIT
-std::vector<std::string> g_words;
+LineInput::Completer g_completer;
+std::vector<std::string> g_matches;
 
-char* next_word(const char* text, int state) {
+char* next_match(const char*, int state) {
     static std::size_t i;
     if (state == 0) i = 0;
-    const std::size_t n = std::strlen(text);
-    while (i < g_words.size()) {
-        const std::string& w = g_words[i++];
-        if (w.compare(0, n, text) == 0) return strdup(w.c_str());
-    }
-    return nullptr;
+    return i < g_matches.size() ? strdup(g_matches[i++].c_str()) : nullptr;
 }
 
 char** complete(const char* text, int start, int) {
     rl_attempted_completion_over = 1;
-    return start == 0 ? rl_completion_matches(text, next_word) : nullptr;
+    g_matches =
+        g_completer(std::string_view(rl_line_buffer, static_cast<std::size_t>(start)), text);
+    // A folder is a step of a path: no blank after it.
+    rl_completion_append_character =
+        g_matches.size() == 1 && g_matches[0].ends_with('/') ? 0 : int{' '};
+    return g_matches.empty() ? nullptr : rl_completion_matches(text, next_match);
 }
+
+// Words end at blanks, commas and parentheses, as the console reads them.
+char g_word_breaks[] = " \t\n,()";
 #endif
 
 }  // namespace
 
-LineInput::LineInput(std::FILE* in, bool terminal, std::vector<std::string> words)
-    : in_(in), editing_(false) {
+LineInput::LineInput(std::FILE* in, bool terminal, Completer completer) : in_(in), editing_(false) {
 #ifdef KMC_CONSOLE_LIBEDIT
     if (terminal && in == stdin) {
         editing_ = true;
-        g_words = std::move(words);
+        g_completer = std::move(completer);
+        rl_completer_word_break_characters = g_word_breaks;
         rl_readline_name = "kmc2615-console";
         // The console's own handler takes Ctrl-C: libedit's would pass the
         // signal on to the whole process group.
@@ -51,7 +55,7 @@ LineInput::LineInput(std::FILE* in, bool terminal, std::vector<std::string> word
     }
 #else
     (void)terminal;
-    (void)words;
+    (void)completer;
 #endif
 }
 

@@ -7,14 +7,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kmc::console {
 
 class LineInput {
 public:
-    // `words` lists what Tab completes at the start of a line.
-    LineInput(std::FILE* in, bool terminal, std::vector<std::string> words);
+    // What Tab offers for the word under the cursor, given the line before it.
+    using Completer =
+        std::function<std::vector<std::string>(std::string_view before, std::string_view word)>;
+
+    LineInput(std::FILE* in, bool terminal, Completer completer);
     ~LineInput();
     LineInput(const LineInput&) = delete;
     LineInput& operator=(const LineInput&) = delete;

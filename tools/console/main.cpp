@@ -1,20 +1,16 @@
 // kmc2615-console: calls the library's exported functions by name, typed
 // at a prompt or read from a script, on the simulated card or a real one.
-#include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
-
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "completion.h"
 #include "console.h"
 #include "interrupt.h"
 #include "lineinput.h"
 #include "parse.h"
+#include "platform.h"
 
 namespace {
 
@@ -24,9 +20,7 @@ constexpr const char* USAGE =
     "from SCRIPT, and prints each result and every value delivered through a\n"
     "pointer. 'help' lists the functions and the console's commands.\n"
     "\n"
-    "  --hardware      drive a real card through libkmc2615.so (default: the\n"
-    "                  simulated card of libkmc2615sim.so)\n"
-    "  --library FILE  load this build of the library instead\n"
+    "%s"
     "  --manual        simulator: virtual time moves only with 'sim advance' and\n"
     "                  'wait', as fast as the machine can\n"
     "  --rate R        simulator: virtual time runs R times as fast as real time (1)\n"
@@ -36,50 +30,6 @@ constexpr const char* USAGE =
     "A script stops at its first error or failed expect. Exit status: 0; 1 when a\n"
     "command or an expect failed or the library refused a call; 2 when the console\n"
     "could not start (bad option, library or script missing).\n";
-
-// The directories the dynamic loader searches for this program: its run
-// path, LD_LIBRARY_PATH, the system's. Searched by hand as well, because a
-// dlopen made through an interposing runtime (the sanitizers') is no
-// longer made from this program and would miss its run path.
-std::vector<std::filesystem::path> search_path() {
-    std::vector<std::filesystem::path> dirs;
-    void* self = dlopen(nullptr, RTLD_NOW);
-    Dl_serinfo size{};
-    if (self && dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
-        std::vector<std::max_align_t> buf(size.dls_size / sizeof(std::max_align_t) + 1);
-        auto* info = reinterpret_cast<Dl_serinfo*>(buf.data());
-        *info = size;
-        if (dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
-            for (unsigned i = 0; i < info->dls_cnt; ++i)
-                dirs.emplace_back(info->dls_serpath[i].dls_name);
-        }
-    }
-    if (self) dlclose(self);
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        dirs.push_back(exe.parent_path());
-        dirs.push_back(exe.parent_path().parent_path() / "lib");
-    }
-    return dirs;
-}
-
-// The library by name as the loader finds it, then in the directories of
-// the search path.
-bool load(kmc::console::Library& lib, const std::string& name, bool simulator, std::string& error) {
-    if (name.find('/') != std::string::npos) return lib.open(name, simulator, error);
-    if (lib.open(name, simulator, error)) return true;
-    const std::string first = error;
-    for (const auto& dir : search_path()) {
-        std::error_code ec;
-        const auto candidate = dir / name;
-        if (std::filesystem::exists(candidate, ec) &&
-            lib.open(candidate.string(), simulator, error))
-            return true;
-    }
-    error = first;
-    return false;
-}
 
 }  // namespace
 
@@ -98,7 +48,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "-h" || a == "--help") {
-            std::fputs(USAGE, stdout);
+            std::printf(USAGE, LIBRARY_USAGE);
             return 0;
         } else if (a == "--hardware") {
             hardware = true;
@@ -116,7 +66,8 @@ int main(int argc, char** argv) {
             }
             rate_given = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
-            std::fprintf(stderr, "kmc2615-console: unknown option '%s'\n%s", a.c_str(), USAGE);
+            std::fprintf(stderr, "kmc2615-console: unknown option '%s'\n", a.c_str());
+            std::fprintf(stderr, USAGE, LIBRARY_USAGE);
             return 2;
         } else if (script.empty()) {
             script = a;
@@ -141,23 +92,14 @@ int main(int argc, char** argv) {
     }
 
     Library lib;
-    std::string error;
-    bool loaded = false;
-    if (!library.empty()) {
-        loaded = load(lib, library, !hardware, error);
-    } else {
-        // The run-time name first, then the development link to it.
-        const char* names[2] = {hardware ? "libkmc2615.so.1" : "libkmc2615sim.so.1",
-                                hardware ? "libkmc2615.so" : "libkmc2615sim.so"};
-        std::string first;
-        for (const char* n : names) {
-            if ((loaded = load(lib, n, !hardware, error))) break;
-            if (first.empty()) first = error;
-        }
-        if (!loaded) error = first;
-    }
-    if (!loaded) {
+    std::string error, loaded;
+    if (!load_library(lib, library, hardware, error, loaded)) {
         std::fprintf(stderr, "kmc2615-console: %s\n", error.c_str());
+        return 2;
+    }
+    if (!loaded.empty()) std::fprintf(stderr, "kmc2615-console: %s\n", loaded.c_str());
+    if (!lib.sim() && (manual || rate_given)) {
+        std::fprintf(stderr, "kmc2615-console: --manual and --rate are for the simulator\n");
         return 2;
     }
     if (const auto missing = lib.missing(); !missing.empty()) {
@@ -167,14 +109,14 @@ int main(int argc, char** argv) {
                      lib.file().c_str(), missing.size(), functions().size(), names.c_str());
     }
 
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    flush_lines(stdout);
     install_interrupts();
-    const bool in_terminal = isatty(STDIN_FILENO) != 0;
+    const bool in_terminal = is_terminal(stdin);
     Options options;
     options.manual_clock = manual;
     options.rate = rate;
     options.strict = strict;
-    options.terminal = isatty(STDOUT_FILENO) != 0;
+    options.terminal = is_terminal(stdout);
     const bool interactive = in_terminal && script.empty();
     options.interactive = interactive;
     Console console(lib, options, stdout, stderr);
@@ -184,8 +126,11 @@ int main(int argc, char** argv) {
         std::printf(
             "KMC2615 console on %s (%s). kmc2615_initial finds the cards; help lists\n"
             "the functions and commands; quit leaves.\n",
-            hardware ? "a real card" : "the simulated card", lib.file().c_str());
+            lib.sim() ? "the simulated card" : "a real card", lib.file().c_str());
     }
-    LineInput input(stdin, interactive, Console::command_names());
+    const CompletionWords words = Console::completion_words();
+    LineInput input(stdin, interactive, [&words](std::string_view before, std::string_view word) {
+        return completions(before, word, words);
+    });
     return console.finish(console.run_session(input, interactive ? "kmc> " : ""));
 }

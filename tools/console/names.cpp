@@ -221,6 +221,15 @@ std::span<const Output> outputs() {
     return OUTPUTS;
 }
 
+const Output* find_output(std::string_view name, int axis) {
+    for (const Output& o : OUTPUTS) {
+        if (o.axis != axis) continue;
+        const std::string own = cat(axis == 0 ? "GEN" : "OUT", std::to_string(o.line));
+        if (same_name(own, name)) return &o;
+    }
+    return nullptr;
+}
+
 std::string output_name(const Output& out) {
     if (out.axis == 0) return cat("GEN", std::to_string(out.line));
     return cat("axis ", std::to_string(out.axis), " OUT", std::to_string(out.line));
@@ -294,6 +303,12 @@ std::string delivered_value(const Function& f, const Value* args, std::size_t i)
         return cat(hex(bits, 4), " (", s.empty() ? std::string(none) : s, ")");
     };
     if (param == "base") return hex(bits, 4);
+    if (param == "version" && value >= 0) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%" PRId32 " (%" PRId32 ".%02" PRId32 ")", value,
+                      value / 100, value % 100);
+        return buf;
+    }
     if (f.name == "get_stopdata") return decoded(STOPDATA_BITS, "none");
     if (f.name == "get_home_error") return decoded(HOME_ERROR_BITS, "none");
     if (f.name == "get_status") {

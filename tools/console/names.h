@@ -84,6 +84,9 @@ struct Output {
 };
 
 std::span<const Output> outputs();
+// The output called `name` of `axis` ("OUT2" of axis 3), or of the general
+// register for axis 0 ("GEN7"), case ignored; or nullptr.
+const Output* find_output(std::string_view name, int axis);
 // "GEN3", "axis 1 OUT0".
 std::string output_name(const Output& out);
 // The level of `out` from what kmcsim_get_outputs reports.

@@ -115,8 +115,8 @@ std::optional<PlannedArc> planned_arc(const Function& f, const Value* args,
         arc.cx -= arc.x0, arc.cy -= arc.y0, arc.ex -= arc.x0, arc.ey -= arc.y0;
     }
     const int dir = f.index_of("arc_direction");
-    arc.clockwise = dir >= 0 ? as_i32(args[dir]) == KMC_ARC_CW
-                             : f.name.find("ccw") == std::string_view::npos;
+    arc.clockwise =
+        dir >= 0 ? as_i32(args[dir]) == KMC_ARC_CW : f.name.find("ccw") == std::string_view::npos;
     return arc;
 }
 

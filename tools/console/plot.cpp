@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text.h"
+
 namespace kmc::console {
 namespace {
 
@@ -307,7 +309,10 @@ std::string plot_svg(const Series& s, const PlotOptions& options, PlotSummary& s
         svg.frame(sx, sy, axis_name(s.cards, p.card, p.x) + " command position (pulses)",
                   axis_name(s.cards, p.card, p.y) + " command position (pulses)");
         if (empty) {
-            svg.text((sx.p0 + sx.p1) / 2, (sy.p0 + sy.p1) / 2, "no axis moved", "title middle");
+            const std::string said = moving.empty() ? "no axis moved"
+                                                    : cat("axes ", std::to_string(p.x), " and ",
+                                                          std::to_string(p.y), " did not move");
+            svg.text((sx.p0 + sx.p1) / 2, (sy.p0 + sy.p1) / 2, said, "title middle");
             continue;
         }
         std::vector<std::pair<double, double>> pts;

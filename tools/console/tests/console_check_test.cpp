@@ -22,6 +22,8 @@ bool has_line(const std::string& out, const std::string& line) {
 TEST(ConsoleNames, ResultsAndDeliveredValuesSayWhatTheyMean) {
     const ConsoleRun r = run_console(manual(), std::string(SETUP) +
                                                    "get_address 0\n"
+                                                   "set_limit_mode 0 1 KMC_LIMIT_SUDDEN "
+                                                   "KMC_LOGIC_LOW\n"
                                                    "continue_move 0 1 0\n"
                                                    "sim advance 0.5\n"
                                                    "get_status 0 1\n"
@@ -38,6 +40,8 @@ TEST(ConsoleNames, ResultsAndDeliveredValuesSayWhatTheyMean) {
     for (const char* line : {
              "kmc2615_initial() = 1 (1 card found)",
              "get_address(0) = 0, base = 0xE000",
+             // Named constants stand for their values.
+             "set_limit_mode(0, 1, 0, 0) = 0",
              // Driving at its speed; COMP1 is 0, so the position is beyond it.
              "get_status(0, 1) = 0, status = 0x0009 (position >= COMP1, constant speed)",
              "get_stopdata(0, 1) = 0, stopdata = 0x0008 (LMT+)",
@@ -107,11 +111,18 @@ TEST(ConsoleExpect, ChecksReadingsAndNamesTheFailure) {
         {"expect pos 0 1 != 30004 +- 3", nullptr},
         {"expect driving 0 1 == off", nullptr},
         {"expect stopdata 0 1 == none", nullptr},
+        {"expect stopdata 0 1 lacks KMC_STOPDATA_LMT_PLUS", nullptr},
         {"expect status 0 1 == idle", nullptr},
         {"expect input 0 1 LMT+ == inactive", nullptr},
         {"expect input 0 EMG == 0", nullptr},
+        {"expect input 0 KMC_IN_LMT_PLUS_1 == 0", nullptr},
+        {"expect output 0 KMC_OUT_GEN3 == 0", nullptr},
         {"expect input 0 2 == high", nullptr},  // axis 1 STOP0
         {"expect output 0 13 == 0", nullptr},
+        {"expect output 0 1 OUT0 == off", nullptr},
+        {"expect output 0 gen3 == 0", nullptr},
+        {"expect output 0 OUT0 == 0", "expect: output: 'OUT0' is neither an output number"},
+        {"expect output 0 1 GEN3 == 0", "expect: output: 'GEN3' is not an output line"},
         {"expect result == 0", nullptr},
         {"expect time > 1", nullptr},
         {"expect pos 0 1 == 29999", "expect failed: pos 0 1 == 29999: pos 0 1 is 30000"},
@@ -131,6 +142,8 @@ TEST(ConsoleExpect, ChecksReadingsAndNamesTheFailure) {
         {"expect pos 0 1 == system(ls)", "expect: 'system ls' is not something expect can read"},
         {"expect pos 0 1 < 5 +- 1", "expect: +- goes with == or !="},
         {"expect pos 0 1 == inf", "expect: 'inf' is not a number"},
+        {"expect stopdata 0 1 has 1e300", "expect: '1e300' is not a bit mask"},
+        {"expect stopdata 0 1 lacks 0.5", "expect: '0.5' is not a bit mask"},
     };
     for (const ExpectCase& c : cases) {
         const TempDir tmp;
@@ -191,6 +204,24 @@ TEST(ConsoleScript, SleepLetsVirtualTimePassOnTheSimulator) {
                                 "error: sleep: SECONDS: '-1' is outside 0..86400",
                                 "error: sleep: SECONDS: '1e9' is outside 0..86400",
                             }));
+    EXPECT_EQ(r.status, 1);
+}
+
+// On the build for a real card, without kmc2615_initial: the readings are
+// refused, time is the machine's since the start. No card is touched.
+TEST(ConsoleHardware, ExpectSleepAndIoWithoutACard) {
+    const ConsoleRun r = run_console({"--hardware"},
+                                     "sleep 0.05\n"
+                                     "expect time >= 0.05\n"
+                                     "expect time < 60\n"
+                                     "expect pos 0 1 == 0\n"
+                                     "io 0\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(lines(r.err),
+              (std::vector<std::string>{
+                  "error: expect: get_command_pos(0, 1) = 1 (invalid argument)",
+                  "error: io: the library knows no card 0 (kmc2615_initial found it?)",
+              }));
     EXPECT_EQ(r.status, 1);
 }
 

@@ -3,20 +3,69 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 
 #include "functions.h"
+#include "help.h"
 #include "run_console.h"
 #include "xml_check.h"
 
 namespace kmc::console::test {
 namespace {
 
-TEST(ConsoleSession, LoadsEveryFunctionOfTheLibrary) {
-    const ConsoleRun r = run_console(manual(), "help\n");
+// The words of `text`, counted.
+std::map<std::string, int> word_counts(const std::string& text) {
+    std::map<std::string, int> n;
+    std::istringstream words(text);
+    std::string w;
+    while (words >> w) ++n[w];
+    return n;
+}
+
+TEST(ConsoleHelp, ListsEveryFunctionByFamilyWithin80Columns) {
+    std::string input = "help\nsim help\nhelp expect\n";
+    for (const ReferenceGroup& g : reference_groups()) input += "help " + std::string(g.key) + "\n";
+    for (const Function& f : functions()) input += "help " + std::string(f.name) + "\n";
+    for (const char* c : {"io", "wait", "sleep", "plot", "run", "quit"})
+        input += "help " + std::string(c) + "\n";
+    const ConsoleRun r = run_console(manual(), input);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    for (const Function& f : functions())
-        EXPECT_NE(r.out.find("\n  " + std::string(f.name)), std::string::npos) << f.name;
+    for (const std::string& l : lines(r.out)) EXPECT_LE(l.size(), 80u) << l;
+
+    // The overview names every function once, under its family.
+    const ConsoleRun overview = run_console(manual(), "help\n");
+    const auto words = word_counts(overview.out);
+    for (const Function& f : functions()) {
+        const auto w = words.find(std::string(f.name));
+        EXPECT_TRUE(w != words.end() && w->second == 1) << f.name;
+    }
+}
+
+// help NAME gives each argument a line with its meaning from the reference
+// documentation, results marked, and the result.
+TEST(ConsoleHelp, TellsTheArgumentsOfAFunction) {
+    const ConsoleRun r = run_console(manual(), "help get_stopdata\n");
+    EXPECT_EQ(r.err, "");
+    const auto out = lines(r.out);
+    ASSERT_GE(out.size(), 6u) << r.out;
+    EXPECT_EQ(out[0], "get_stopdata card axis -> stopdata");
+    EXPECT_EQ(out[1], "  (Position, speed and status; help readback)");
+    const ReferenceEntry* e = reference_of("get_stopdata");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(out[2].substr(0, 22), "  " + std::string(e->brief.substr(0, 20)));
+    // A column for the names, as wide as "-> stopdata", then the reference's text.
+    std::vector<std::string> rows;
+    for (const std::string& l : out)
+        if (l.size() > 15 && l[2] != ' ' && l.find("  ", 2) <= 13) rows.push_back(l);
+    ASSERT_EQ(rows.size(), 4u) << r.out;
+    const std::string names[] = {"card       ", "axis       ", "-> stopdata", "returns    "};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].substr(0, 15), "  " + names[i] + "  ");
+        const std::string_view text = i < 3 ? e->params[i].text : e->returns;
+        EXPECT_EQ(rows[i].substr(15, 12), text.substr(0, 12)) << rows[i];
+    }
 }
 
 TEST(ConsoleSession, PrintsResultsAndWhatPointersDelivered) {
@@ -29,7 +78,7 @@ TEST(ConsoleSession, PrintsResultsAndWhatPointersDelivered) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{
                                 "kmc2615_initial() = 1 (1 card found)",
-                                "get_lib_vision() = 0, version = 1010",
+                                "get_lib_vision() = 0, version = 1010 (10.10)",
                                 "get_command_pos(0, 1) = 0, pos = 0",
                                 // An invalid card: nothing is delivered.
                                 "get_command_pos(7, 1) = 1 (invalid argument)",
@@ -53,6 +102,8 @@ TEST(ConsoleSession, BadInputIsOneLineAndTheSessionGoesOn) {
         {"get_command_pos 0 1 0", "error: get_command_pos: expects 2 arguments (card axis), got 3"},
         {"kmc2615_end 1", "error: kmc2615_end: expects 0 arguments, got 1"},
         {"pmove 0 1 ten", "error: pmove: pulses: 'ten' is not a number"},
+        {"set_speed 0 1 KMC_FAST",
+         "error: set_speed: value: 'KMC_FAST' is not a named constant of kmc2615const.h"},
         {"set_speed 0 1 2147483648",
          "error: set_speed: value: '2147483648' is out of the 32-bit range "
          "(-2147483648..2147483647)"},
@@ -300,7 +351,7 @@ TEST(ConsoleHardware, LoadsTheRealBuildAndRefusesSimulatorCommands) {
                                      "sim time\n"
                                      "plot x.svg\n"
                                      "wait 0 1\n");
-    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010\n");
+    EXPECT_EQ(r.out, "get_lib_vision() = 0, version = 1010 (10.10)\n");
     EXPECT_EQ(lines(r.err), (std::vector<std::string>{
                                 "error: sim: needs the simulated card (the console runs on a "
                                 "real card)",

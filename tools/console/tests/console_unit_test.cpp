@@ -5,17 +5,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <numbers>
 #include <set>
 #include <sstream>
 
+#include "completion.h"
 #include "functions.h"
+#include "help.h"
 #include "names.h"
 #include "parse.h"
 #include "plan.h"
 #include "plot.h"
+#include "run_console.h"
 #include "xml_check.h"
 
 namespace kmc::console {
@@ -416,6 +420,101 @@ TEST(ConsoleNames, FollowTheNamedConstants) {
     EXPECT_EQ(out, 32);
     EXPECT_EQ(stop, 8);
     EXPECT_EQ(status, 8);
+}
+
+}  // namespace
+}  // namespace kmc::console
+
+namespace kmc::console {
+namespace {
+
+// The help text comes from the reference documentation of kmc2615.h: each
+// function of the console's table is documented there, in a family, with
+// one @param for each argument, in order, and its result.
+TEST(ConsoleHelp, TheReferenceDocumentsEveryFunctionAndArgument) {
+    EXPECT_EQ(reference().size(), functions().size());
+    for (const Function& f : functions()) {
+        const ReferenceEntry* e = reference_of(f.name);
+        ASSERT_NE(e, nullptr) << f.name;
+        EXPECT_NE(find_group(e->group), nullptr) << f.name;
+        EXPECT_FALSE(e->brief.empty()) << f.name;
+        EXPECT_FALSE(e->returns.empty()) << f.name;
+        for (std::size_t i = 0; i < MAX_PARAMS; ++i) {
+            EXPECT_EQ(e->params[i].name, i < f.arity ? f.params[i] : "") << f.name << " " << i;
+            if (i < f.arity) {
+                EXPECT_FALSE(e->params[i].text.empty()) << f.name << " " << i;
+            }
+        }
+    }
+}
+
+TEST(ConsoleHelp, WrapsAtWordsWithinTheWidth) {
+    using L = std::vector<std::string>;
+    EXPECT_EQ(wrap("one two three four", 2, 4, 12), (L{"  one two", "    three", "    four"}));
+    EXPECT_EQ(wrap("unbreakableword x", 0, 2, 8), (L{"unbreakableword", "  x"}));
+    EXPECT_EQ(wrap("", 3, 3), (L{"   "}));
+}
+
+}  // namespace
+}  // namespace kmc::console
+
+namespace kmc::console {
+namespace {
+
+TEST(ConsoleCompletion, OffersWhatFitsWhereTheCursorIs) {
+    CompletionWords words;
+    words.commands = {"pmove", "plot", "get_status", "sim", "help", "expect"};
+    words.sim_commands = {"input", "advance", "axis"};
+    words.help_topics = {"pmove", "modes", "sim"};
+    words.constants = {"KMC_LOGIC_LOW", "KMC_LOGIC_HIGH", "KMC_ON"};
+    using L = std::vector<std::string>;
+    struct Case {
+        const char* before;
+        const char* word;
+        L want;
+    };
+    const Case cases[] = {
+        {"", "p", {"pmove", "plot"}},
+        {"  ", "get", {"get_status"}},
+        {"sim ", "a", {"advance", "axis"}},
+        {"sim input 0 1 ", "lmt", {"LMT+", "LMT-"}},
+        {"sim input 0 1 stop0 ", "h", {"high"}},
+        {"sim trace ", "d", {"dump"}},
+        {"help ", "m", {"modes"}},
+        {"expect ", "st", {"status", "stopdata"}},
+        {"expect input 0 ", "E", {"EMG"}},
+        {"expect input 0 2 ", "IN", {"INPOS", "IN3", "IN4", "IN5", "IN6"}},
+        {"expect input 0 LMT+ ", "=", {"=="}},
+        {"expect output 0 ",
+         "GEN1",
+         {"GEN1", "GEN10", "GEN11", "GEN12", "GEN13", "GEN14", "GEN15"}},
+        {"expect output 0 3 ", "o", {"OUT0", "OUT1", "OUT2", "OUT3"}},
+        {"expect pos 0 1 ", "<", {"<", "<="}},
+        {"pmove 0 ", "1", {}},  // numbers are not guessed
+        {"set_limit_mode 0 1 1 ", "KMC_L", {"KMC_LOGIC_LOW", "KMC_LOGIC_HIGH"}},
+        {"expect stopdata 0 1 == ", "KMC_O", {"KMC_ON"}},
+        {"frob ", "x", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(completions(c.before, c.word, words), c.want) << c.before << "|" << c.word;
+}
+
+TEST(ConsoleCompletion, CompletesFileNamesAfterRunAndPlot) {
+    const test::TempDir tmp;
+    test::write_file(tmp.path + "/demo.kmc", "");
+    test::write_file(tmp.path + "/demo.svg", "");
+    test::write_file(tmp.path + "/.hidden.kmc", "");
+    std::filesystem::create_directory(tmp.path + "/deep");
+    const CompletionWords words;
+    using L = std::vector<std::string>;
+    const std::string d = tmp.path + "/d";
+    EXPECT_EQ(completions("run ", d, words),
+              (L{tmp.path + "/deep/", tmp.path + "/demo.kmc", tmp.path + "/demo.svg"}));
+    // plot writes SVG: folders and .svg files only.
+    EXPECT_EQ(completions("plot ", d, words), (L{tmp.path + "/deep/", tmp.path + "/demo.svg"}));
+    EXPECT_EQ(completions("run ", tmp.path + "/.", words), (L{tmp.path + "/.hidden.kmc"}));
+    EXPECT_EQ(completions("run ", tmp.path + "/nothing", words), L{});
+    EXPECT_EQ(completions("run ", "/no/such/folder/x", words), L{});
 }
 
 }  // namespace

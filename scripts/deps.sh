@@ -14,7 +14,7 @@ missing=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 if [ "$want_native" = 1 ]; then
   for p in cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev pkg-config \
-    libedit-dev clang-format clang-tidy git doxygen clang libclang-rt-dev \
+    libedit-dev libncurses-dev tmux clang-format clang-tidy git doxygen clang libclang-rt-dev \
     mono-mcs mono-runtime; do
     have_pkg "$p" || missing+=("$p")
   done

@@ -39,6 +39,8 @@ const Console::Builtin Console::BUILTINS[] = {
      "XY paths and speed curves of what ran since the last plot", &Console::plot},
     {"io", "io [CARD]", "every input and output of the card by number, name and level",
      &Console::io},
+    {"monitor", "monitor [CARD]", "live view of the axes and I/O; keys jog, stop, set outputs",
+     &Console::monitor},
     {"expect", "expect EXPR", "check a reading: expect pos 0 1 == 30000 (help expect)",
      &Console::expect},
     {"sleep", "sleep SECONDS", "let time pass: real on a card, virtual on the simulator",
@@ -80,7 +82,7 @@ Console::Console(Library& lib, const Options& options, std::FILE* out, std::FILE
         recorder_->rescan();
         apply_clock();
     }
-    started_ = now();
+    session_start_ = now();
 }
 
 Console::~Console() {

@@ -86,6 +86,7 @@ private:
     bool run_lines(const std::string& path);
     Outcome wait(const Words& w, std::string& error);
     Outcome plot(const Words& w, std::string& error);
+    Outcome monitor(const Words& w, std::string& error);
     Outcome sim(const Words& w, std::string& error);
 
     // Commissioning (console_check.cpp).
@@ -143,6 +144,8 @@ private:
     // command that sees true ends with `error` set.
     bool interrupted();
     bool interrupted(std::string& error);
+    // A press, or a request to leave, that interrupted() has not seen yet.
+    bool interrupt_pending() const;
     // A press at the prompt: it clears the line, and within a second of a
     // stop it makes the stop sudden.
     void prompt_interrupted();
@@ -172,7 +175,7 @@ private:
     bool leave_decided_ = false;  // the user answered what to do with driving axes
     int64_t last_result_ = 0;     // of the last call, for expect
     bool has_result_ = false;
-    double started_ = 0.0;  // now() when the console started
+    double session_start_ = 0.0;  // now() when the console started
 
     // What the last call that started a motion said about each axis.
     struct Plan {
@@ -183,6 +186,8 @@ private:
         std::optional<PlannedArc> arc;
     };
     std::array<std::array<Plan, 4>, MAX_CARDS> plans_{};
+    // The function that last set each axis going, for the monitor.
+    std::array<std::array<std::string_view, 4>, MAX_CARDS> started_by_{};
 };
 
 }  // namespace kmc::console

@@ -62,7 +62,7 @@ bool Console::read_operand(const Operand& o, double& value, std::string& error) 
         return true;
     case Kind::Time:
         // Virtual time on the simulator; on a card the seconds the console ran.
-        value = sim_ ? now() : now() - started_;
+        value = sim_ ? now() : now() - session_start_;
         return true;
     case Kind::Driving: {
         name = "get_home_status";

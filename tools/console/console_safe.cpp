@@ -38,12 +38,17 @@ bool Console::interrupted() {
     presses_seen_ = n;
     last_stop_ = t;
     stop_everything(again);
+    // At a terminal over the ^C it echoed.
+    if (terminal_columns(err_) > 0) std::fputs("\r\033[K", err_);
     std::fprintf(err_, again ? "^C: sudden stop of every axis\n"
-                             : "^C: decelerating stop of every axis (again within a second: "
-                               "sudden stop)\n");
+                             : "^C: decelerating stop of every axis; again: sudden stop\n");
     std::fflush(err_);
     was_interrupted_ = true;
     return true;
+}
+
+bool Console::interrupt_pending() const {
+    return (leave_requested() && !was_interrupted_) || interrupt_count() != presses_seen_;
 }
 
 bool Console::interrupted(std::string& error) {
@@ -58,6 +63,7 @@ void Console::prompt_interrupted() {
     presses_seen_ = n;
     const double t = machine_seconds();
     std::fputc('\n', out_);
+    std::fflush(out_);
     if (t - last_stop_ < 1.0) {
         stop_everything(true);
         std::fprintf(err_, "^C: sudden stop of every axis\n");

@@ -110,7 +110,9 @@ bool Console::clock_seconds(std::string_view cmd, std::string_view what, std::st
     std::string why;
     if (auto e = parse_real(word, v)) {
         why = *e;
-    } else if (!(v >= 0)) {
+    } else if (std::isnan(v)) {
+        why = "'" + std::string(word) + "' is not a number";
+    } else if (v < 0) {
         why = "'" + std::string(word) + "' is negative";
     } else if (v > CLOCK_LIMIT) {
         why = "'" + std::string(word) + "' s is beyond what the virtual clock holds (" +
@@ -230,6 +232,7 @@ void Console::note_motion(const Function& f, const Value* args, int card,
         int64_t travel = -1;
         for (const PlannedAxis& p : planned)
             if (p.axis == a) travel = p.travel;
+        started_by_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)] = f.name;
         plans_[static_cast<std::size_t>(card)][static_cast<std::size_t>(a - 1)] =
             Plan{true, from[static_cast<std::size_t>(a - 1)], travel, group, arc};
     }
@@ -318,7 +321,9 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
         return std::string(buf);
     };
     auto clear_line = [&] {
-        if (options_.terminal) std::fprintf(out_, "\r\033[K");
+        if (!options_.terminal) return;
+        std::fprintf(out_, "\r\033[K");
+        std::fflush(out_);
     };
 
     const double deadline = now() + timeout;
@@ -327,8 +332,9 @@ Console::Outcome Console::wait(const Words& w, std::string& error) {
     int spin = 0;
     read_group();
     while (s.driving) {
-        if (interrupted()) {
-            clear_line();
+        if (interrupt_pending()) {
+            clear_line();  // before the stop is said
+            interrupted();
             error = "wait: interrupted";
             return Outcome::Error;
         }

@@ -22,4 +22,18 @@ bool leave_requested();
 // Columns of the terminal that `out` writes to, or 0 when it is none.
 int terminal_columns(std::FILE* out);
 
+// While one lives, the calling thread takes none of the signals above, and
+// neither does a thread it starts: so that the console's own thread gets
+// them and its blocking read returns.
+class InterruptsHeld {
+public:
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    unsigned char saved_[256];  // the signal mask before, on POSIX systems
+};
+
 }  // namespace kmc::console

@@ -2,10 +2,13 @@
 // SA_RESTART, so that a read of the terminal returns with EINTR and the
 // console sees the press at once. SIGHUP and SIGTERM ask the console to
 // leave, which it does after stopping the axes and saving its history.
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
+#include <initializer_list>
 
 #include "interrupt.h"
 
@@ -48,6 +51,22 @@ unsigned interrupt_count() {
 
 bool leave_requested() {
     return g_leave != 0;
+}
+
+static_assert(sizeof(sigset_t) <= 256, "the saved mask fits");
+
+InterruptsHeld::InterruptsHeld() : saved_{} {
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    std::memcpy(saved_, &before, sizeof before);
+}
+
+InterruptsHeld::~InterruptsHeld() {
+    sigset_t before;
+    std::memcpy(&before, saved_, sizeof before);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 int terminal_columns(std::FILE* out) {

@@ -50,6 +50,10 @@ bool leave_requested() {
     return g_leave.load();
 }
 
+// The console control handler runs in a thread of its own: nothing to hold.
+InterruptsHeld::InterruptsHeld() : saved_{} {}
+InterruptsHeld::~InterruptsHeld() = default;
+
 int terminal_columns(std::FILE* out) {
     const int fd = _fileno(out);
     if (fd < 0 || _isatty(fd) == 0) return 0;

@@ -88,11 +88,13 @@ std::optional<std::string> LineInput::read(const char* prompt, bool remember) {
     std::string s;
     int c;
     while ((c = std::fgetc(in_)) != EOF && c != '\n') s.push_back(static_cast<char>(c));
-    if (c == EOF && std::ferror(in_) != 0) {
-        std::clearerr(in_);  // a read interrupted by Ctrl-C
+    if (c == EOF && (std::ferror(in_) != 0 || s.empty())) {
+        // A read that Ctrl-C interrupted, or the end of the input: either
+        // way the next read tries again (Ctrl-D at a terminal may be
+        // followed by more lines).
+        std::clearerr(in_);
         return std::nullopt;
     }
-    if (c == EOF && s.empty()) return std::nullopt;
     if (!s.empty() && s.back() == '\r') s.pop_back();
     return s;
 }

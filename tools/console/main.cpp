@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
     if (!script.empty() && script != "-") return console.finish(console.run_script(script));
     if (interactive) {
         std::printf(
-            "KMC2615 console on %s (%s). kmc2615_initial finds the cards; help lists\n"
-            "the functions and commands; quit leaves.\n",
+            "KMC2615 console on %s (%s).\n"
+            "kmc2615_initial finds the cards; help lists the functions and commands, by\n"
+            "family; Tab completes; quit leaves.\n",
             lib.sim() ? "the simulated card" : "a real card", lib.file().c_str());
     }
     const CompletionWords words = Console::completion_words();

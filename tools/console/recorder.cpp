@@ -1,5 +1,7 @@
 #include "recorder.h"
 
+#include "interrupt.h"
+
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -84,6 +86,7 @@ void Recorder::start_sampling(double period) {
     stop_sampling();
     stop_ = false;
     const auto step = std::chrono::duration<double>(period);
+    const InterruptsHeld held;  // Ctrl-C goes to the console's thread
     thread_ = std::thread([this, step] {
         std::unique_lock lock(mutex_);
         while (!stop_) {

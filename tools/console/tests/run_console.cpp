@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -44,8 +47,10 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-ConsoleRun run_console(const std::vector<std::string>& args, const std::string& input,
-                       const std::string& where) {
+namespace {
+
+ConsoleRun spawn_console(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& where, const std::string& interrupt_after) {
     const TempDir scratch;
     const std::string dir = where.empty() ? scratch.path : where;
     const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
@@ -66,6 +71,14 @@ ConsoleRun run_console(const std::vector<std::string>& args, const std::string& 
     pid_t pid = 0;
     ConsoleRun r;
     if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        if (!interrupt_after.empty()) {
+            // Polled, with a generous limit: a loaded machine is only slower.
+            for (int i = 0; i < 1200; ++i) {
+                if (read_file(out).find(interrupt_after) != std::string::npos) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            kill(pid, SIGINT);
+        }
         int ws = 0;
         waitpid(pid, &ws, 0);
         r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
@@ -74,6 +87,18 @@ ConsoleRun run_console(const std::vector<std::string>& args, const std::string& 
     r.out = read_file(out);
     r.err = read_file(err);
     return r;
+}
+
+}  // namespace
+
+ConsoleRun run_console(const std::vector<std::string>& args, const std::string& input,
+                       const std::string& where) {
+    return spawn_console(args, input, where, "");
+}
+
+ConsoleRun run_console_interrupted(const std::vector<std::string>& args, const std::string& text,
+                                   const std::string& dir) {
+    return spawn_console(args, "", dir, text);
 }
 
 }  // namespace kmc::console::test

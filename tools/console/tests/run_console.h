@@ -17,6 +17,11 @@ struct ConsoleRun {
 ConsoleRun run_console(const std::vector<std::string>& args, const std::string& input = "",
                        const std::string& dir = "");
 
+// The same, and once the console has printed `text` on its standard
+// output a SIGINT, as Ctrl-C sends it.
+ConsoleRun run_console_interrupted(const std::vector<std::string>& args, const std::string& text,
+                                   const std::string& dir);
+
 // A fresh temporary folder, removed with everything in it at the end of
 // the scope.
 struct TempDir {

@@ -33,8 +33,8 @@ int main(void) {
         return 1;
     }
     /* Limits active low (the default): read_bit reports 1 while a limit is
-       active, whatever its wiring. The other inputs read as their level:
-       1 high (open), 0 low. */
+       active, whatever its wiring. The emergency input reads 1 while it is
+       active (low); the other inputs read as their level, 1 high, 0 low. */
     set_limit_mode(card, KMC_AXIS_1, KMC_LIMIT_SUDDEN, KMC_LOGIC_LOW);
     for (i = 0; i < sizeof inputs / sizeof inputs[0]; ++i) {
         printf("input %2d %-18s %d\n", (int)inputs[i].number, inputs[i].name,

@@ -15,7 +15,8 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 if [ "$want_native" = 1 ]; then
   for p in cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev pkg-config \
     libedit-dev libncurses-dev tmux clang-format clang-tidy git doxygen clang libclang-rt-dev \
-    mono-mcs mono-runtime; do
+    mono-mcs mono-runtime \
+    python3 python3-pytest python3-pyflakes python3-venv python3-setuptools-whl python3-wheel-whl; do
     have_pkg "$p" || missing+=("$p")
   done
 fi

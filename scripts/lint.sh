@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks formatting (clang-format) and runs clang-tidy on the library and the
-# simulator sources, against the compile commands of a native build.
+# simulator sources, against the compile commands of a native build, and
+# pyflakes on the Python code.
 # Usage: scripts/lint.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,6 +11,9 @@ mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'sim/*.cpp' 'sim/*.h' 'i
   'tests/*.cpp' 'tests/*.h' 'tests/*.c' 'tools/*.cpp' 'tools/*.h' 'tools/*.c' 'bench/*.cpp' \
   'examples/*.c' 'examples/*.h')
 clang-format --dry-run --Werror "${files[@]}"
+# The Python package and scripts: unused imports, undefined names.
+mapfile -t python < <(git ls-files 'bindings/python/*.py' 'examples/*.py')
+/usr/bin/python3 -m pyflakes "${python[@]}"
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'sim/*.cpp' 'tools/*.cpp' | grep -v -e win32 -e windows -e /tests/)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

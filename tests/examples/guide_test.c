@@ -155,6 +155,38 @@ static void paths(void) {
            "until the line has ended on its end point");
 }
 
+/* The homing timeline of the guide (examples/home_axis.c's set-up). */
+static void homing(void) {
+    int32_t driving = -1, state = -1;
+    fresh_card();
+    set_range(0, 1, 800000);
+    set_startv(0, 1, 50);
+    set_speed(0, 1, 2000);
+    set_acc(0, 1, 76);
+    set_home_mode(0, 1, 50, KMC_HOME_LEVEL_LOW, KMC_HOME_LEVEL_LOW, KMC_HOME_STEP_UNUSED, KMC_ON,
+                  KMC_HOME_DIR_MINUS, KMC_HOME_DIR_PLUS, KMC_HOME_DIR_PLUS, KMC_HOME_DIR_PLUS,
+                  KMC_HOME_CLEAR_POS, 500);
+    kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP0, 0, 0.4);
+    kmcsim_set_input_at(0, 1, KMCSIM_IN_STOP1, 0, 0.7);
+    home(0, 1);
+    kmcsim_advance(0.4);
+    expect(value(get_speed, 1) == 2000 && value(get_command_pos, 1) == -5998,
+           "homing: step 1 at 20,000 pulses/s when STOP0 closes");
+    kmcsim_advance(0.21);
+    {
+        const int32_t at = value(get_command_pos, 1);
+        expect(value(get_speed, 1) == 50 && at > -8103 && at <= -8100,
+               "homing: step 2 at 500 pulses/s after 0.61 s, back from -8,103");
+    }
+    kmcsim_advance(0.22);
+    get_home_status(0, 1, &driving, &state);
+    expect(driving == 1, "homing: step 4 still runs at 0.83 s");
+    kmcsim_advance(0.01);
+    get_home_status(0, 1, &driving, &state);
+    expect(driving == 0 && state == KMC_HOME_STATE_OK && value(get_command_pos, 1) == 0,
+           "homing: ended well by 0.84 s, the counters cleared");
+}
+
 static void end_causes(void) {
     fresh_card();
     set_startv(0, 1, 1000);
@@ -187,6 +219,7 @@ int main(void) {
     surprises();
     triggers();
     paths();
+    homing();
     end_causes();
     return failures == 0 ? 0 : 1;
 }

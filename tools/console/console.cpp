@@ -413,6 +413,8 @@ int Console::run_session(LineInput& input, const char* prompt) {
             if (!options_.interactive || confirm_leave(input)) break;
             quitting_ = status_given_ = false;
         }
+        // Ctrl-C ends a session on a pipe, as it ends a script.
+        if (was_interrupted_ && !options_.interactive) break;
     }
     if (status_given_) return exit_code_;
     return failed_ ? 1 : 0;

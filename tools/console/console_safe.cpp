@@ -6,6 +6,7 @@
 #include "console.h"
 #include "interrupt.h"
 #include "lineinput.h"
+#include "text.h"
 
 namespace kmc::console {
 
@@ -85,8 +86,7 @@ std::string Console::driving_axes() const {
         }
         if (axes.empty()) continue;
         if (!text.empty()) text += "; ";
-        text += "card " + std::to_string(c) + (axes.size() > 1 ? " axes " : " axis ");
-        text += axes;
+        text += cat("card ", std::to_string(c), axes.size() > 1 ? " axes " : " axis ", axes);
     }
     return text;
 }

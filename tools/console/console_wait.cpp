@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "parse.h"
 #include "plan.h"
+#include "text.h"
 
 namespace kmc::console {
 namespace {
@@ -111,17 +112,17 @@ bool Console::clock_seconds(std::string_view cmd, std::string_view what, std::st
     if (auto e = parse_real(word, v)) {
         why = *e;
     } else if (std::isnan(v)) {
-        why = "'" + std::string(word) + "' is not a number";
+        why = cat("'", word, "' is not a number");
     } else if (v < 0) {
-        why = "'" + std::string(word) + "' is negative";
+        why = cat("'", word, "' is negative");
     } else if (v > CLOCK_LIMIT) {
-        why = "'" + std::string(word) + "' s is beyond what the virtual clock holds (" +
-              std::to_string(static_cast<long long>(CLOCK_LIMIT)) + " s)";
+        why = cat("'", word, "' s is beyond what the virtual clock holds (",
+                  std::to_string(static_cast<long long>(CLOCK_LIMIT)), " s)");
     } else {
         out = v;
         return true;
     }
-    error = std::string(cmd) + ": " + std::string(what) + ": " + why;
+    error = cat(cmd, ": ", what, ": ", why);
     return false;
 }
 

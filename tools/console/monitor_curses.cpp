@@ -17,6 +17,7 @@
 #include "kmc2615const.h"
 #include "names.h"
 #include "parse.h"
+#include "text.h"
 
 namespace kmc::console {
 namespace {
@@ -90,7 +91,8 @@ std::string number(const char* format, double v) {
 
 Console::Outcome Console::monitor(const Words& w, std::string& error) {
     if (w.size() > 2) {
-        error = "monitor: expects at most 1 argument (CARD), got " + std::to_string(w.size() - 1);
+        error =
+            cat("monitor: expects at most 1 argument (CARD), got ", std::to_string(w.size() - 1));
         return Outcome::Error;
     }
     int64_t first = 0;
@@ -124,8 +126,8 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
     };
     int card = static_cast<int>(first);
     if (!answers(card)) {
-        error = "monitor: card " + std::to_string(card) +
-                " does not answer (kmc2615_initial finds the cards)";
+        error = cat("monitor: card ", std::to_string(card),
+                    " does not answer (kmc2615_initial finds the cards)");
         return Outcome::Error;
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -215,9 +217,8 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
         jog_dir = 0;
     };
     for (;;) {
-        if (interrupted(error)) {
-            error = "monitor: interrupted";
-            jog_dir = 0;
+        if (interrupt_pending()) {
+            jog_dir = 0;  // every axis is stopped below
             result = Outcome::Error;
             break;
         }
@@ -231,7 +232,7 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
         int rows = 0, cols = 0;
         getmaxyx(stdscr, rows, cols);
         Screen scr(rows, cols);
-        std::string title = "KMC2615 monitor: card " + std::to_string(card);
+        std::string title = cat("KMC2615 monitor: card ", std::to_string(card));
         title += sim_ ? (options_.manual_clock ? ", simulated (its clock runs)" : ", simulated")
                       : ", real";
         if (sim_) title += number(", t %.3f s", now());
@@ -256,7 +257,7 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
         }
         scr.next();
         for (int a = 1; a <= AXES; ++a) {
-            scr.text("  " + std::to_string(a) + " in:");
+            scr.text(cat("  ", std::to_string(a), " in:"));
             for (const auto& l : views[static_cast<std::size_t>(a - 1)].lamps)
                 scr.lamp(l.name, l.level);
             scr.next();
@@ -279,7 +280,7 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
             for (const Output& o : outputs()) {
                 if (o.axis != axis_no || o.line != line) continue;
                 const std::string name =
-                    axis_no == 0 ? output_name(o) : "OUT" + std::to_string(line);
+                    axis_no == 0 ? output_name(o) : cat("OUT", std::to_string(line));
                 scr.lamp(name, level_of(o), o.bit == out_cursor);
             }
         };
@@ -289,7 +290,7 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
             scr.next();
         }
         for (int a = 1; a <= AXES; ++a) {
-            scr.text("  " + std::to_string(a) + " out:");
+            scr.text(cat("  ", std::to_string(a), " out:"));
             for (int line = 0; line < 4; ++line) output_lamp(a, line);
             if (a % 2 == 0) {
                 scr.next();
@@ -320,9 +321,9 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
                 jog_dir = dir;
                 jog_axis = axis;
                 jog_until = t + FIRST_REPEAT;
-                message = "jog axis " + std::to_string(axis) + (dir > 0 ? " plus" : " minus");
+                message = cat("jog axis ", std::to_string(axis), dir > 0 ? " plus" : " minus");
             } else {
-                message = "axis " + std::to_string(axis) + " drives: s stops it first";
+                message = cat("axis ", std::to_string(axis), " drives: s stops it first");
             }
         } else if (key == 't') {
             stop_jog();
@@ -330,7 +331,7 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
         } else if (key == 's' || key == ' ') {
             jog_dir = 0;
             dec_stop(card, axis);
-            message = "decelerating stop of axis " + std::to_string(axis);
+            message = cat("decelerating stop of axis ", std::to_string(axis));
         } else if (key == 'a') {
             jog_dir = 0;
             stop_everything(false);
@@ -358,6 +359,8 @@ Console::Outcome Console::monitor(const Words& w, std::string& error) {
     endwin();
     delscreen(screen);
     std::fflush(stdout);
+    // The stop is said once the screen is back.
+    if (result == Outcome::Error && interrupted(error)) error = "monitor: interrupted";
     return result;
 }
 

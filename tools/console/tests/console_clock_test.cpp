@@ -96,8 +96,8 @@ TEST(ConsoleClock, AnArcOnTheRealClockEndsWithItsExactCount) {
         << r.out;
 }
 
-// Ctrl-C in a script: the axes stop, the script ends at its line and the
-// console with status 130.
+// Ctrl-C in a script or a session on a pipe: the axes stop, the script
+// ends at its line and the console with status 130.
 TEST(ConsoleClock, CtrlCEndsAScript) {
     const TempDir tmp;
     write_file(tmp.path + "/script.kmc",
@@ -114,6 +114,15 @@ TEST(ConsoleClock, CtrlCEndsAScript) {
               "^C: decelerating stop of every axis; again: sudden stop\n"
               "script.kmc:6: error: sleep: interrupted\n");
     EXPECT_EQ(r.out.find("not reached"), std::string::npos) << r.out;
+
+    // The same lines on a pipe: the session ends there too.
+    const ConsoleRun p =
+        run_console_interrupted({}, "moving\n", tmp.path, read_file(tmp.path + "/script.kmc"));
+    EXPECT_EQ(p.status, 130);
+    EXPECT_EQ(p.err,
+              "^C: decelerating stop of every axis; again: sudden stop\n"
+              "error: sleep: interrupted\n");
+    EXPECT_EQ(p.out.find("not reached"), std::string::npos) << p.out;
 }
 
 }  // namespace

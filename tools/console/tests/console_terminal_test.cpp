@@ -174,7 +174,8 @@ TEST(ConsoleTerminal, MonitorShowsTheAxesAfterAMove) {
 }
 
 // Jog keys: a held key drives while it repeats and stops when it is let
-// go; in toggle mode a press starts the drive and s stops it.
+// go; in toggle mode a press starts the drive and s stops it; Ctrl-C
+// stops it too and leaves the monitor.
 TEST(ConsoleTerminal, MonitorJogKeysMoveTheSelectedAxis) {
     Terminal t({"--manual"});
     setup(t);
@@ -195,7 +196,16 @@ TEST(ConsoleTerminal, MonitorJogKeysMoveTheSelectedAxis) {
     t.keys({"s"});
     ASSERT_TRUE(t.wait_until([](const Rows& r) { return monitor_row_has(r, 3, "idle"); }))
         << joined(t.screen());
-    t.keys({"q"});
+
+    // Ctrl-C in the monitor stops every axis and leaves it, saying so.
+    t.keys({"-"});
+    ASSERT_TRUE(t.wait_until([](const Rows& r) { return monitor_row_has(r, 3, "ing"); }))
+        << joined(t.screen());
+    t.keys({"C-c"});
+    ASSERT_TRUE(t.wait_for("error: monitor: interrupted")) << joined(t.screen());
+    EXPECT_TRUE(has(t.screen(), "^C: decelerating stop of every axis")) << joined(t.screen());
+    t.line("wait 0 3 5");
+    EXPECT_TRUE(t.wait_for("wait 0 3: done")) << joined(t.screen());
 }
 #endif
 

@@ -97,8 +97,8 @@ ConsoleRun run_console(const std::vector<std::string>& args, const std::string& 
 }
 
 ConsoleRun run_console_interrupted(const std::vector<std::string>& args, const std::string& text,
-                                   const std::string& dir) {
-    return spawn_console(args, "", dir, text);
+                                   const std::string& dir, const std::string& input) {
+    return spawn_console(args, input, dir, text);
 }
 
 }  // namespace kmc::console::test

@@ -20,7 +20,7 @@ ConsoleRun run_console(const std::vector<std::string>& args, const std::string& 
 // The same, and once the console has printed `text` on its standard
 // output a SIGINT, as Ctrl-C sends it.
 ConsoleRun run_console_interrupted(const std::vector<std::string>& args, const std::string& text,
-                                   const std::string& dir);
+                                   const std::string& dir, const std::string& input = "");
 
 // A fresh temporary folder, removed with everything in it at the end of
 // the scope.

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Moves axis 1 of card 0 out and back, runs a two-axis line, and reports.
+
+    python3 examples/move_axis.py                      # the library found by the package
+    python3 examples/move_axis.py --library build/native/libkmc2615sim.so --rate 20
+
+On the simulated card --rate makes virtual time run that many times as fast
+as the machine's clock. On a real card the axes move: clear their paths.
+"""
+
+import argparse
+import pathlib
+import sys
+
+try:
+    import kmc2615
+except ImportError:  # run from a checkout, the package not installed
+    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "bindings" / "python"))
+    import kmc2615
+from kmc2615 import sim
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--library", help="the library file (default: as kmc2615.load() finds it)")
+    parser.add_argument("--rate", type=float, default=1.0, help="simulated card: clock rate (default 1)")
+    args = parser.parse_args()
+
+    lib = kmc2615.load(args.library)
+    print(f"library: {lib.path}{' (simulated card)' if lib.simulator else ''}")
+    if lib.simulator:
+        sim.use_real_clock(args.rate)
+    cards = kmc2615.cards()
+    if not cards:
+        print("no card found")
+        return 1
+    card = cards[0]
+    print(f"{len(cards)} card(s); card 0 at 0x{card.address:04X}")
+
+    x, y = card.axis(1), card.axis(2)
+    for axis in (x, y):
+        axis.configure(startv=1000, speed=8000, acc=1000)
+    x.move(10000).wait(timeout=10)
+    print(f"axis 1 at {x.position} (stop reason {x.stop_reason!r})")
+    x.move(-10000).wait(timeout=10)
+    print(f"axis 1 back at {x.position}")
+
+    card.line((1, 2), (3000, -4000)).wait(timeout=10)
+    print(f"line: axis 1 at {x.position}, axis 2 at {y.position}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

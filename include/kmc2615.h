@@ -22,11 +22,13 @@
  * Results. Every function returns a 32-bit status: @ref KMC_OK (0) on
  * success, @ref KMC_INVALID_ARGUMENT (1) for an invalid argument; the digital
  * I/O functions return @ref KMC_IO_INVALID (-1) instead, and read_bit() and
- * get_out() return the value itself. A refused call changes nothing: no
- * register is written, no setting changes, and the integer behind a result
- * pointer keeps its value. There is no other error channel: nothing is logged,
- * no exception leaves the library, and a port access reports no failure, so a
- * valid call returns 0 even when no card answers.
+ * get_out() return the value itself. kmc2615_initial() returns the number of
+ * cards or a negative failure, and the port primitives a one-byte boolean.
+ * A refused call changes nothing: no register is written, no setting changes,
+ * and the integer behind a result pointer keeps its value. There is no other
+ * error channel: nothing is logged, no exception leaves the library, and a
+ * port access reports no failure, so a valid call returns 0 even when no card
+ * answers.
  *
  * Arguments. Flag arguments distinguish only 0 from non-zero. Parameter values
  * are clamped to their bounds, not refused: the call returns 0 with the
@@ -187,9 +189,10 @@ int32_t KMC_API get_lib_vision(int32_t* version);
  * 0xCF8 and 0xCFC). An application may call them too: they take no lock, so an
  * application that accesses a card's ports directly shares the card with the
  * library and must not do so while a library call is in progress. On Windows
- * they are exported as "_GetPortVal@12" and "_SetPortVal@12"; on Linux a port
- * of a card's window goes through sysfs and any other port reads all ones; on
- * the simulator they reach the virtual bus.
+ * they are exported as "_GetPortVal@12" and "_SetPortVal@12"; on Linux the
+ * 32-bit accesses to 0xCF8 and 0xCFC and the ports of a card's window go
+ * through sysfs, and any other port reads all ones and takes no write; on the
+ * simulator they reach the virtual bus.
  * @{
  */
 
@@ -234,7 +237,7 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
  * @ref KMC_LOGIC_LOW (0) or @ref KMC_LOGIC_HIGH (any other value).
  *
  * A setting stays in force until the same function changes it or
- * kmc2615_initial() resets it. Three functions write these registers with
+ * kmc2615_initial() resets it. A few functions write these registers with
  * fixed values without the copy, and the card then differs from the settings
  * until the next function of this group writes the register again from the
  * copy:
@@ -242,8 +245,8 @@ uint8_t KMC_API SetPortVal(uint16_t port, uint32_t value, uint8_t size);
  *   extended configuration (filters, count input, circle setting);
  * - clear_home_error() writes 0 to mode register 2 (pulse output, limits, soft
  *   limits, in-position, alarm, count mode);
- * - manual_pmove() and manual_continue() rewrite mode register 3 (the profile
- *   modes and the axis's four output lines).
+ * - manual_pmove(), manual_continue() and manual_disable() rewrite mode
+ *   register 3 (the profile modes and the axis's four output lines).
  *
  * Every function returns @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for
  * an invalid card or axis, which writes nothing.
@@ -847,6 +850,11 @@ int32_t KMC_API get_actual_pos(int32_t card, int32_t axis, int32_t* pos);
 /**
  * Delivers the current speed of the axis, in speed units.
  *
+ * For an axis of a running interpolation it is the path speed (in steps per
+ * second over the multiplier of the group's lowest-numbered axis), the same
+ * whichever axis of the group is read; the axis's own pulse rate is lower on
+ * an axis that does not step at every step of the path.
+ *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.
  * @param axis Axis number, 1 to 4.
  * @param speed Receives the speed in speed units (pulses/s divided by the
@@ -966,8 +974,9 @@ int32_t KMC_API get_inp_status2(int32_t card, int32_t* status);
  * The drive accelerates from the start speed to the drive speed and
  * decelerates so as to reach the start speed at its last pulse (automatic
  * deceleration, set_dec2_mode()). It ends early on a stop command, an enabled
- * stop input, a limit, the alarm or the emergency input. @p pulses 0 starts a
- * minus drive of 0 pulses, which ends at once.
+ * stop input, a limit in its direction, an enabled soft limit or alarm input,
+ * or the emergency input. @p pulses 0 starts a minus drive of 0 pulses, which
+ * ends at once.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.
  * @param axis Axis number, 1 to 4.
@@ -982,7 +991,8 @@ int32_t KMC_API pmove(int32_t card, int32_t axis, int32_t pulses);
  * Starts a continuous drive of the axis, which runs until it is stopped.
  *
  * It ends on dec_stop(), sudden_stop(), a triggered stop, an enabled stop input,
- * a limit in its direction, the alarm or the emergency input.
+ * a limit in its direction, an enabled soft limit or alarm input, or the
+ * emergency input.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.
  * @param axis Axis number, 1 to 4.
@@ -1072,14 +1082,19 @@ int32_t KMC_API stop_all(int32_t card, int32_t stop_mode);
  *
  * @note Deceleration at the end of a path is off after kmc2615_initial(): a
  * path then ends at its drive speed. Call inp_dec_enable() to have it
- * decelerate (the speed-profile lines and arcs do so for you).
+ * decelerate. The speed-profile lines and arcs switch it on for you, except
+ * that an unsymmetry one with a deceleration time of 0.001 s or less switches
+ * it off, and one whose start speed is not below its drive speed leaves it as
+ * it was.
  *
  * The start functions return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1)
  * for an invalid card, an axis outside 1..4 or two equal axes, which writes
  * nothing. A line whose end points are all 0 is no motion: it returns 0 and
- * writes nothing. The axes' own drive commands do not apply to a running path:
- * a stop to any of its axes ends the whole path; watch it with get_inp_status()
- * or get_status() of its axes.
+ * writes nothing. A card runs one path at a time: a start while a path runs on
+ * the card, or while an axis of the group still drives, is ignored by the
+ * card and still returns 0. The axes' own drive commands do not apply to a
+ * running path: a stop to any of its axes ends the whole path; watch it with
+ * get_inp_status() or get_status() of its axes.
  * @{
  */
 
@@ -1391,12 +1406,15 @@ int32_t KMC_API manual_disable(int32_t card, int32_t axis);
  *   lines and arcs inp_dec_enable(), or for unsymmetry inp_dec_disable() when
  *   @p dec_time is at or below 0.001 s.
  *
- * The values then pass through the clamps of those functions (an acceleration
- * value computed as 0 becomes 1, one above 8,000 becomes 8,000). Everything set
- * stays in force on the parameter axis after the call, like any setting: a later
- * plain pmove() runs with it, and after an unsymmetry call the axis keeps
- * decelerating with its own deceleration. The other axes of a group receive no
- * profile.
+ * The acceleration and deceleration are computed from @p startv and @p speed
+ * as given, and every value then passes through the clamps of the function
+ * that receives it: @p startv 0 with @p speed 1,000 sets the start speed 1 but
+ * an acceleration for a step of 1,000; with speeds within their bounds, an
+ * acceleration value computed as 0 becomes 1 and one above 8,000 becomes
+ * 8,000. Everything set stays in force on the parameter axis after the call,
+ * like any setting: a later plain pmove() runs with it, and after an
+ * unsymmetry call the axis keeps decelerating with its own deceleration. The
+ * other axes of a group receive no profile.
  *
  * The absolute functions first read the command position of each axis
  * (get_command_pos()) and drive the differences; on an axis that is still
@@ -2288,7 +2306,8 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
  * 1. at the drive speed until input STOP0 is at the step's level;
  * 2. at the homing speed until STOP1 is at its level;
  * 3. at the homing speed until STOP2 is at its level;
- * 4. a fixed drive of @p step4_pulses at the drive speed (an offset).
+ * 4. a fixed drive of |@p step4_pulses| pulses at the drive speed (an offset);
+ *    a negative count turns the step's direction.
  *
  * A step whose input is already at its level completes at once. A limit in the
  * direction of travel ends the sequence with an error (get_home_status() and
@@ -2336,7 +2355,7 @@ int32_t KMC_API get_lock_status(int32_t card, int32_t axis, int32_t* status);
  * @param home_option 0 (@ref KMC_HOME_CLEAR_POS) clears the command and actual positions at
  * the end of the sequence; non-zero (@ref KMC_HOME_KEEP_POS) keeps them.
  * @param step4_pulses Pulse count of step 4 (a 32-bit value), used when @p step4_enable is
- * non-zero.
+ * non-zero; a negative count drives the other way than @p step4_dir says.
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis or
  * when @p step1_input, @p step2_input and @p step3_input are all -1; a refused call
  * writes nothing.

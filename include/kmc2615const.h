@@ -33,7 +33,7 @@
 #define KMC_OK 0                /**< success */
 #define KMC_INVALID_ARGUMENT 1  /**< invalid card, axis or other argument; nothing done */
 #define KMC_IO_INVALID (-1)     /**< read_bit, write_bit, get_out: invalid card or bit number */
-#define KMC_INIT_NO_ACCESS (-1) /**< kmc2615_initial: no port access, or a base above 0xFFFF */
+#define KMC_INIT_NO_ACCESS (-1) /**< kmc2615_initial: no port access, or a card window unusable */
 #define KMC_INIT_ZERO_BASE (-2) /**< kmc2615_initial: a card reports an I/O base of 0 */
 /** @} */
 

@@ -53,7 +53,7 @@ typedef struct kmcsim_access {
 typedef struct kmcsim_axis {
     int32_t command_pos; /**< command position, pulses */
     int32_t actual_pos;  /**< actual (encoder) position, pulses */
-    double  speed;       /**< pulses per second, negative moving minus */
+    double  speed;       /**< pulses per second, negative moving minus (see kmcsim_get_axis()) */
     int32_t driving;     /**< 1 while the axis drives, else 0 */
     int32_t rr1;         /**< the axis's status register 1 as the card would report it now */
     int32_t rr2;         /**< its status register 2 */
@@ -96,7 +96,8 @@ int KMC_API kmcsim_reset(void);
  * base (the register window is the 16 ports from bar3 & 0xFFFFFFFC), clear for a
  * memory base (no window; kmc2615_initial() skips it).
  * @return The card's simulator card number (0, 1, ... in the order of adding), or
- * -1 for a place out of range or already taken.
+ * -1 for a place out of range or already taken, or a bus that already holds 32
+ * cards.
  * @see kmcsim_reset
  */
 int KMC_API kmcsim_add_card(int bus, int device, int function, uint32_t bar3);
@@ -210,6 +211,11 @@ int KMC_API kmcsim_step_signal(int card);
 
 /**
  * Delivers an axis as the card holds it now.
+ *
+ * The speed is the axis's own instantaneous pulse rate, also for an axis of a
+ * running path: on a line it is lower on an axis that does not step at every
+ * step of the path, and on an arc it turns with the path (get_speed() delivers
+ * the path speed instead).
  *
  * @param card Simulator card number.
  * @param axis Axis number, 1 to 4.

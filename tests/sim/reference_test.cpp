@@ -143,6 +143,22 @@ TEST_F(Reference, HomeModeTurnsTheStopInputsOffUntilTheNextStopSetting) {
     EXPECT_EQ(short_plus_drive(), 0);
 }
 
+// Homing step 4 drives the magnitude of its count; a negative count turns
+// the step's direction. Step 1 finds STOP0 already at its level.
+TEST_F(Reference, HomingOffsetSignTurnsItsDirection) {
+    constant_speed(1, 1000);
+    for (const int32_t dir : {KMC_HOME_DIR_PLUS, KMC_HOME_DIR_MINUS}) {
+        ASSERT_EQ(set_command_pos(0, 1, 0), KMC_OK);
+        ASSERT_EQ(
+            set_home_mode(0, 1, 100, KMC_HOME_LEVEL_HIGH, KMC_HOME_STEP_UNUSED,
+                          KMC_HOME_STEP_UNUSED, KMC_ON, 0, 0, 0, dir, KMC_HOME_KEEP_POS, -300),
+            KMC_OK);
+        ASSERT_EQ(home(0, 1), KMC_OK);
+        advance(1.0);
+        EXPECT_EQ(read(get_command_pos, 1), dir == KMC_HOME_DIR_PLUS ? -300 : 300);
+    }
+}
+
 // Manual mode writes mode register 3 past the copy: the axis's output lines
 // go off on the card while get_out reports them on; a write_bit of the axis
 // brings them back and ends manual mode.
@@ -187,6 +203,42 @@ TEST_F(Reference, CompareTriggersFollowTheComparedPosition) {
     EXPECT_EQ(read(get_command_pos, 2), 0);
     advance(0.001);
     EXPECT_NE(read(get_status, 2), KMC_STATUS_IDLE) << "fired at command position 500";
+}
+
+// The card ignores a drive command to an axis that still drives, and an
+// interpolation start while a path runs or an axis of the group drives; the
+// calls return 0 all the same.
+TEST_F(Reference, StartsWhileDrivingAreIgnored) {
+    constant_speed(1, 1000);
+    constant_speed(3, 1000);
+    ASSERT_EQ(pmove(0, 1, 1000), KMC_OK);
+    advance(0.1);
+    ASSERT_EQ(pmove(0, 1, -5000), KMC_OK);
+    ASSERT_EQ(inp_move2(0, 1, 2, 500, 500), KMC_OK);
+    advance(2.0);
+    EXPECT_EQ(read(get_command_pos, 1), 1000);
+    EXPECT_EQ(read(get_command_pos, 2), 0);
+
+    ASSERT_EQ(inp_move2(0, 1, 2, 1000, 0), KMC_OK);
+    advance(0.1);
+    ASSERT_EQ(inp_move2(0, 3, 4, 500, 500), KMC_OK);  // other axes, same card
+    advance(2.0);
+    EXPECT_EQ(read(get_command_pos, 1), 2000);
+    EXPECT_EQ(read(get_command_pos, 3), 0);
+}
+
+// get_speed of any axis of a running path delivers the path speed in the
+// lowest-numbered axis's units; the simulator reports each axis's own rate.
+TEST_F(Reference, PathSpeedIsReadOnEveryAxisOfThePath) {
+    constant_speed(1, 1000);
+    ASSERT_EQ(set_range(0, KMC_AXIS_2, 4000000), KMC_OK);  // multiplier 2
+    ASSERT_EQ(inp_move2(0, 2, 1, -5000, 10000), KMC_OK);
+    advance(0.5);
+    EXPECT_EQ(read(get_speed, 1), 1000);
+    EXPECT_EQ(read(get_speed, 2), 1000);
+    kmcsim_axis a{};
+    ASSERT_EQ(kmcsim_get_axis(0, 2, &a), 0);
+    EXPECT_DOUBLE_EQ(a.speed, -500.0);
 }
 
 // kmc2615_end stops nothing: the drive goes on.

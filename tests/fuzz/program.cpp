@@ -10,15 +10,18 @@
 // one byte that picks an interesting value of its type (-1, 0, 1..5, 15, 16,
 // the 32-bit extremes, NaN, infinities, tiny and huge doubles, a null
 // pointer), or the last choice, a raw value from the bytes that follow.
-// Bytes run out as zeros, so every input is a program.
+// Bytes run out as zeros, so every input is a program. Arguments named card
+// or axis pick mostly valid ones, so that calls of several axes get past
+// their checks.
 //
 // Oracles, beyond what the sanitizers see:
-// - every operation returns within CALL_BOUND;
+// - every operation returns within CALL_BOUND_S;
 // - after every operation, the positions the library reads equal the
 //   card's own (kmcsim_get_axis);
 // - over a clock advance no position moves faster than the card's top
 //   speed allows;
-// - the same program run twice gives the same results, trace and states;
+// - the same program run twice gives the same results, trace (the scans of
+//   kmc2615_initial, at most MAX_SCANS a program, left out) and states;
 // - with every clock advance split in two the results and states are the
 //   same.
 #include "fuzz/program.h"
@@ -30,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "core/discovery.h"
 #include "core/state.h"
@@ -45,7 +49,8 @@ using console::Type;
 using console::Value;
 
 constexpr int MAX_OPS = 64;
-constexpr int MAX_SIM_CARDS = 16;
+constexpr int MAX_SCANS = 2;
+constexpr int MAX_SIM_CARDS = 32;  // what the virtual bus holds
 constexpr double CALL_BOUND_S = 0.5;
 // The card's top pulse rate: drive speed 8000 units at the multiplier 500
 // of the smallest range.
@@ -58,6 +63,9 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr int32_t I32S[] = {-1,    0,     1,         2,         3,     4,        5,
                             15,    16,    INT32_MAX, INT32_MIN, 100,   1000,     8000,
                             16000, 65535, 65536,     8000000,   -1000, 534489600};
+// Cards and axes first of all: calls of several axes get past their checks.
+constexpr int32_t CARDS[] = {0, 1, 2, 0, -1, 3, 16, INT32_MIN};
+constexpr int32_t AXES[] = {1, 2, 3, 4, 1, 2, 3, 4, 0, 5, -1, INT32_MAX};
 constexpr double F64S[] = {NaN,     INF,   -INF,   0.0, -0.0, 5e-324, 1e-300, 1e300,
                            1.7e308, 0.001, 0.0011, 0.1, 0.5,  1.0,    -1.0};
 constexpr uint16_t PORTS[] = {0xE000, 0xE002, 0xE004, 0xE006, 0xE008, 0xE00A, 0xE00C,
@@ -100,6 +108,7 @@ const Export EXPORTS[] = {
 #undef KMC_EXPORT
 
 [[noreturn]] void fail(const char* what) {
+    std::fflush(stdout);
     std::fprintf(stderr, "fuzz oracle: %s\n", what);
     std::fflush(stderr);
     std::abort();
@@ -174,10 +183,25 @@ private:
     size_t at_ = 0;
 };
 
-void decode_arg(Reader& in, Type t, Value& v) {
+bool names_card(std::string_view param) {
+    return param == "card";
+}
+bool names_axis(std::string_view param) {
+    return param.starts_with("axis") || param.ends_with("_axis") ||
+           param.find("_axis") != std::string_view::npos;
+}
+
+void decode_arg(Reader& in, Type t, std::string_view param, Value& v) {
+    const auto raw_i32 = [&] { return static_cast<int32_t>(in.u32()); };
     switch (t) {
     case Type::I32:
-        v.integer = in.pick(I32S, [&] { return static_cast<int32_t>(in.u32()); });
+        if (names_card(param)) {
+            v.integer = in.pick(CARDS, raw_i32);
+        } else if (names_axis(param)) {
+            v.integer = in.pick(AXES, raw_i32);
+        } else {
+            v.integer = in.pick(I32S, raw_i32);
+        }
         break;
     case Type::U32:
         v.integer =
@@ -328,9 +352,19 @@ private:
     void call(const Bound& b) {
         const Function& f = *b.function;
         Value args[console::MAX_PARAMS];
-        for (size_t i = 0; i < f.arity; ++i) decode_arg(in_, f.types[i], args[i]);
+        for (size_t i = 0; i < f.arity; ++i) decode_arg(in_, f.types[i], f.params[i], args[i]);
+        // A scan makes 131,072 configuration accesses: at most MAX_SCANS a
+        // program, unrecorded.
+        const bool scan = f.name == "kmc2615_initial";
+        if (scan && scans_ == MAX_SCANS) return;
         if (print_) print_call(f, args);
+        if (scan) {
+            ++scans_;
+            drain_trace();
+            kmcsim_trace_enable(0);
+        }
         const int64_t result = f.invoke(b.entry, args);
+        if (scan) kmcsim_trace_enable(1);
         results_.add(result);
         for (size_t i = 0; i < f.arity; ++i) {
             if (console::is_output(f.types[i])) {
@@ -474,10 +508,14 @@ private:
             kmcsim_trace_read(nullptr, 1),
             kmcsim_get_axis(card, 0, &state),
             kmcsim_get_axis(-1, 1, &state),
-            kmcsim_get_axis(MAX_SIM_CARDS, 1, &state),
+            kmcsim_get_axis(sim_cards_, 1, &state),
         };
-        for (int r : refused) {
-            if (r != -1) fail("the simulator accepted a bad argument");
+        for (size_t i = 0; i < count_of(refused); ++i) {
+            if (refused[i] != -1) {
+                std::fprintf(stderr, "refused call %zu (card %d, axis %d) returned %d\n", i, card,
+                             a, refused[i]);
+                fail("the simulator accepted a bad argument");
+            }
         }
     }
 
@@ -595,6 +633,7 @@ private:
     bool print_;
     uint32_t bar3_[MAX_SIM_CARDS] = {};
     int sim_cards_ = 0;
+    int scans_ = 0;
     Hash results_, trace_, states_;
 };
 

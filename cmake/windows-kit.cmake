@@ -31,12 +31,7 @@ if(KMC_MSVC_IMPORT_LIBRARIES)
 endif()
 install(FILES ${hw_implibs} DESTINATION lib COMPONENT development)
 install(FILES ${sim_implibs} DESTINATION sim COMPONENT development)
-install(FILES
-  ${PROJECT_SOURCE_DIR}/include/kmc2615.h
-  ${PROJECT_SOURCE_DIR}/include/kmc2615const.h
-  ${PROJECT_SOURCE_DIR}/include/kmc2615sim.h
-  ${PROJECT_SOURCE_DIR}/include/KMC2615.def
-  DESTINATION include COMPONENT development)
+install(FILES ${KMC_API_HEADERS} ${KMC_DEF_FILE} DESTINATION include COMPONENT development)
 
 # find_package(kmc2615) in the kit: for 32-bit builds only (the version
 # file compares the pointer size).
@@ -51,9 +46,9 @@ set(kit_dotnet Kmc2615.cs Kmc2615Const.cs Kmc2615Sim.cs MoveAxis.cs README.md)
 list(TRANSFORM kit_dotnet PREPEND ${PROJECT_SOURCE_DIR}/bindings/dotnet/)
 install(FILES ${kit_dotnet} DESTINATION dotnet COMPONENT development)
 
-file(GLOB kit_examples CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/examples/*.c ${PROJECT_SOURCE_DIR}/examples/*.h
-  ${PROJECT_SOURCE_DIR}/examples/*.kmc)
+set(kit_examples compare_trigger.c example.c example.h home_axis.c io.c jog.c latch.c line_arc.c
+  list_cards.c move_axis.c pause.c step_line.c timed_move.c demo.kmc)
+list(TRANSFORM kit_examples PREPEND ${PROJECT_SOURCE_DIR}/examples/)
 install(FILES ${kit_examples} DESTINATION examples COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/kit/examples.cmake
   DESTINATION examples RENAME CMakeLists.txt COMPONENT development)

@@ -16,6 +16,7 @@ Written into the build tree (``--build DIR``), at configure time:
   kmc2615.map          version script of libkmc2615.so
   kmc2615sim.map       version script of libkmc2615sim.so
   kmc2615_functions.inc  one KMC_FUNCTION(...) row per exported function
+  kmc2615_calls.inc    one KMC_CALL(...) per exported function
   fuzz_exports.inc     one KMC_EXPORT(name) per exported function
   def_exports.h        the names the DLL exports
   reference.inc        the console's help text and constant names
@@ -32,7 +33,9 @@ Usage: apigen.py --source ROOT [--build DIR] [--write | --check]
 from __future__ import annotations
 
 import argparse
+import ast
 import difflib
+import operator
 import re
 import sys
 import textwrap
@@ -109,6 +112,8 @@ class Constant:
     doc: str
     section: str  # the @name section title, "" outside one
     header: str
+    number: int | float = 0  # the value, as the C compiler computes it
+    offset: int = 0  # where the header defines it
 
 
 @dataclass
@@ -310,7 +315,10 @@ def _read_constants(path: Path) -> tuple[list[Constant], list[Struct]]:
     constants = []
     section = ""
     pending = ""
+    offset = 0
     for line in text.split("\n"):
+        line_offset = offset
+        offset += len(line) + 1
         s = line.strip()
         if m := re.match(r"/\*\* @name (.*?)\s*\*/$", s):
             section = m[1]
@@ -326,17 +334,46 @@ def _read_constants(path: Path) -> tuple[list[Constant], list[Struct]]:
             if name in ("KMC_API", "KMC_CDECL") or value.startswith("__"):
                 pending = ""
                 continue
-            if not re.fullmatch(r"[\w\s()*+\-.]+", value):
-                raise ReadError(f"{path.name}: constant {name} = {value} is not a number")
-            constants.append(Constant(name, value, _comment_text(doc or pending), section, path.name))
+            constants.append(
+                Constant(name, value, _comment_text(doc or pending), section, path.name, offset=line_offset)
+            )
             pending = ""
             continue
         if not s.startswith(("/*", "*")):
             pending = ""
-    # Enumerators: "NAME = value, /**< comment */".
-    for body in re.findall(r"\benum\s*\{(.*?)\};", text, flags=re.S):
-        for m in re.finditer(r"(\w+)\s*=\s*(-?\w+)\s*,?\s*(?:/\*\*<\s*(.*?)\s*\*/)?", body):
-            constants.append(Constant(m[1], m[2], _comment_text(m[3] or ""), "", path.name))
+    # Enumerators: "NAME [= value], /**< comment */", a comment after the
+    # comma belonging to the enumerator before it.
+    for enum in re.finditer(r"\benum\s*\{(.*?)\};", text, flags=re.S):
+        body = enum[1]
+        docs = []
+
+        def keep(m):
+            docs.append(_comment_text(m[1]))
+            return f" @DOC{len(docs) - 1}@ "
+
+        body = re.sub(r"/\*\*<(.*?)\*/", keep, body, flags=re.S)
+        body = re.sub(r"/\*.*?\*/", " ", body, flags=re.S)
+        entries = []
+        for piece in body.split(","):
+            piece = piece.strip()
+            while m := re.match(r"@DOC(\d+)@\s*", piece):
+                if not entries:
+                    raise ReadError(f"{path.name}: a comment before the first enumerator")
+                entries[-1].doc = docs[int(m[1])]
+                piece = piece[m.end():]
+            trailing = re.findall(r"@DOC(\d+)@", piece)
+            piece = re.sub(r"@DOC\d+@", "", piece).strip()
+            if not piece:
+                continue
+            m = re.fullmatch(r"(\w+)\s*(?:=\s*(.+))?", piece, flags=re.S)
+            if m is None:
+                raise ReadError(f"{path.name}: an enumerator the reader cannot read: {piece}")
+            value = " ".join(m[2].split()) if m[2] else (f"({entries[-1].name} + 1)" if entries else "0")
+            doc = docs[int(trailing[-1])] if trailing else ""
+            k = Constant(m[1], value, doc, "", path.name, offset=enum.start() + len(entries))
+            entries.append(k)
+        constants += entries
+    constants.sort(key=lambda k: k.offset)
     structs = []
     for m in re.finditer(r"/\*\*((?:(?!\*/).)*)\*/\s*typedef struct (\w+) \{(.*?)\} \2;", text, flags=re.S):
         fields = []
@@ -370,6 +407,35 @@ def _reference(groups: list[Group], rows, constants: list[Constant]) -> str:
     return "\n".join(out) + "\n"
 
 
+_OPERATORS = {
+    ast.Add: operator.add, ast.Sub: operator.sub, ast.Mult: operator.mul, ast.LShift: operator.lshift,
+    ast.RShift: operator.rshift, ast.BitOr: operator.or_, ast.BitAnd: operator.and_,
+    ast.BitXor: operator.xor, ast.USub: operator.neg, ast.UAdd: operator.pos, ast.Invert: operator.invert,
+}
+
+
+def evaluate(expression: str, known: dict[str, int | float]) -> int | float:
+    """A constant expression of C: numbers (suffixes u, l), earlier names,
+    + - * << >> | & ^ ~ and brackets."""
+    text = re.sub(r"\b(0[xX][0-9A-Fa-f]+|\d+)[uUlL]+\b", r"\1", expression)
+
+    def value(node):
+        if isinstance(node, ast.Constant) and isinstance(node.value, (int, float)):
+            return node.value
+        if isinstance(node, ast.Name) and node.id in known:
+            return known[node.id]
+        if isinstance(node, ast.UnaryOp) and type(node.op) in _OPERATORS:
+            return _OPERATORS[type(node.op)](value(node.operand))
+        if isinstance(node, ast.BinOp) and type(node.op) in _OPERATORS:
+            return _OPERATORS[type(node.op)](value(node.left), value(node.right))
+        raise ReadError(f"a constant the reader cannot compute: {expression}")
+
+    try:
+        return value(ast.parse(text.strip(), mode="eval").body)
+    except SyntaxError:
+        raise ReadError(f"a constant the reader cannot compute: {expression}") from None
+
+
 def read_api(include: Path) -> Api:
     groups: list[Group] = []
     library, rows = _read_functions(include / "kmc2615.h", False, groups)
@@ -379,6 +445,13 @@ def read_api(include: Path) -> Api:
         k, s = _read_constants(include / header)
         constants += k
         structs += s
+    known: dict[str, int | float] = {}
+    for k in constants:
+        if k.name in known:
+            raise ReadError(f"{k.header}: {k.name} is defined twice")
+        k.number = known[k.name] = evaluate(k.value, known)
+        if re.fullmatch(r"\(\w+ \+ 1\)", k.value) and k.header != "kmc2615const.h":
+            k.value = str(k.number)  # an enumerator without a value: the one before it + 1
     names = [f.name for f in library + simulator]
     if len(set(names)) != len(names):
         raise ReadError("a function is declared twice")
@@ -443,6 +516,21 @@ def functions_inc(api: Api) -> str:
             f"{_c_string(api.group(f.group).title)}, {_c_string(params)}, {_c_string(f.letters)}, "
             f"{_c_string(f.summary)})"
         )
+    return "\n".join(out) + "\n"
+
+
+def calls_inc(api: Api) -> str:
+    """Each function of kmc2615.h called with neutral arguments that its user
+    defines: KMC_ARG_I (an integer), KMC_ARG_P (a pointer), KMC_ARG_D (a
+    double)."""
+    out = [
+        f"/* {GENERATED} */",
+        "/* KMC_CALL(name, group, (arguments)): each exported function of kmc2615.h, */",
+        "/* group the key of its documentation group. */",
+    ]
+    for f in api.library:
+        args = ", ".join(f"KMC_ARG_{c.upper()}" for c in f.letters)
+        out.append(f'KMC_CALL({f.name}, "{f.group}", ({args}))')
     return "\n".join(out) + "\n"
 
 
@@ -649,11 +737,38 @@ def _py_class_of(k: Constant):
     return None
 
 
-def _py_value(value: str) -> str:
+def _unbracketed(value: str) -> str:
     v = value.strip()
-    while v.startswith("(") and v.endswith(")"):
+    while v.startswith("(") and v.endswith(")") and v.count("(") == 1:
         v = v[1:-1].strip()
-    return re.sub(r"\bKMC_(\w+)", r"\1", v)
+    return v
+
+
+def _written(k: Constant, names: str) -> str | None:
+    """The value as the header writes it, when a plain number, or an
+    expression of numbers and earlier constants (whose names match
+    `names`) by + - *; else None."""
+    v = _unbracketed(k.value)
+    number = r"0[xX][0-9A-Fa-f]+|\d+(\.\d*)?"
+    if re.fullmatch(rf"-?({number})", v):
+        return v
+    if re.fullmatch(r"[\w\s()*+\-.]+", v) and all(
+        re.fullmatch(number, w) or re.fullmatch(names, w) for w in re.findall(r"[\w.]+", v)
+    ):
+        return v
+    return None
+
+
+def _number(k: Constant) -> str:
+    n = k.number
+    if isinstance(n, int) and n >= 0 and "0x" in k.value.lower():
+        return f"0x{n:02X}"
+    return repr(n)
+
+
+def _py_value(k: Constant) -> str:
+    v = _written(k, r"KMC_\w+")
+    return _number(k) if v is None else re.sub(r"\bKMC_(\w+)", r"\1", v)
 
 
 def _py_comment(k: Constant, member: bool) -> str:
@@ -697,14 +812,14 @@ def python_constants(api: Api) -> str:
         if k.section != section:
             section = k.section
             out.append(f"\n# ---- {section}")
-        out.append(f"{k.name[4:]} = {_py_value(k.value)}{_py_comment(k, False)}")
+        out.append(f"{k.name[4:]} = {_py_value(k)}{_py_comment(k, False)}")
     for cls, rule in classes.items():
         _, base, prefix, *_rest, doc = rule
         out += ["", "", f"class {cls}({base}):"]
         if doc:
             out += [f'    """{doc}"""', ""]
         for k in members[cls]:
-            out.append(f"    {k.name[4 + len(prefix):]} = {_py_value(k.value)}{_py_comment(k, True)}")
+            out.append(f"    {k.name[4 + len(prefix):]} = {_py_value(k)}{_py_comment(k, True)}")
     out += ["", "", "#: The header's name of a member is \"KMC_\" + the prefix of its class + its name.", "PREFIXES = {"]
     out += [f'    {cls}: "{rule[2]}",' for cls, rule in classes.items()]
     out += [
@@ -797,14 +912,18 @@ def _cs_functions(api: Api, functions: list[Function], dll: str) -> list[str]:
 
 
 def _cs_value(k: Constant) -> tuple[str, str]:
-    v = k.value.strip()
-    while v.startswith("(") and v.endswith(")") and v.count("(") == 1:
-        v = v[1:-1].strip()
-    if re.fullmatch(r"-?\d+\.\d*", v):
+    """The C# type and value of a constant."""
+    n = k.number
+    # Names only of the constants of the same C# class.
+    names = r"KMC_\w+" if k.header != "kmc2615sim.h" else r"KMCSIM_\w+"
+    v = _written(k, names) or _number(k)
+    if isinstance(n, float):
         return "double", v
-    if re.fullmatch(r"0x[0-9A-Fa-f]+", v) and int(v, 16) > 0x7FFFFFFF:
+    if -(2**31) <= n < 2**31:
+        return "int", v
+    if 0 <= n < 2**32:
         return "uint", v
-    return "int", v
+    return "long", v
 
 
 def _cs_constants(constants: list[Constant], indent: str) -> list[str]:
@@ -926,6 +1045,7 @@ def build_files(api: Api) -> dict[str, str]:
         "kmc2615sim.map": version_script(api.functions),
         "kmc2615_functions.inc": functions_inc(api),
         "fuzz_exports.inc": fuzz_exports_inc(api),
+        "kmc2615_calls.inc": calls_inc(api),
         "def_exports.h": def_exports_h(api),
         "reference.inc": api.reference_text,
     }

@@ -2,9 +2,7 @@
 as the interface generator (tools/apigen) reads them, and against the
 Windows module definitions, so that the two cannot drift apart."""
 
-import ast
 import ctypes
-import operator
 import re
 import sys
 
@@ -102,25 +100,11 @@ def test_the_simulator_structures_and_inputs_match_the_header():
     assert {m.name: m.value for m in sim.Input} == inputs
 
 
-_OPERATORS = {ast.Add: operator.add, ast.Sub: operator.sub, ast.Mult: operator.mul, ast.USub: operator.neg}
-
-
-def _evaluate(node, known):
-    if isinstance(node, ast.Constant):
-        return node.value
-    if isinstance(node, ast.Name):
-        return known[node.id]
-    if isinstance(node, ast.UnaryOp):
-        return _OPERATORS[type(node.op)](_evaluate(node.operand, known))
-    return _OPERATORS[type(node.op)](_evaluate(node.left, known), _evaluate(node.right, known))
-
-
 def _defines():
-    known = {}
-    for k in API.constants:
-        if k.header == "kmc2615const.h":
-            known[k.name] = _evaluate(ast.parse(k.value, mode="eval").body, known)
-    return known
+    """The constants of kmc2615const.h with their values, as the generator
+    computes them (the .NET check of tests/dotnet compares them with the C
+    compiler's)."""
+    return {k.name: k.number for k in API.constants if k.header == "kmc2615const.h"}
 
 
 def test_the_constants_are_the_headers():

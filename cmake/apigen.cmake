@@ -11,8 +11,19 @@
 #   version.cmake                    KMC_VERSION_MAJOR, KMC_VERSION_MINOR
 # Included by the top-level CMakeLists.txt before project(), which takes the
 # version from it.
-set(KMC_PYTHON /usr/bin/python3 CACHE FILEPATH
+# Debian's interpreter by default (the one with python3-pytest), else the
+# first python3 on the path.
+set(kmc_python_default /usr/bin/python3)
+if(NOT EXISTS ${kmc_python_default})
+  find_program(KMC_PYTHON_ON_PATH NAMES python3)
+  set(kmc_python_default ${KMC_PYTHON_ON_PATH})
+endif()
+set(KMC_PYTHON ${kmc_python_default} CACHE FILEPATH
   "Python interpreter of the interface generator and the Python package's tests")
+if(NOT KMC_PYTHON)
+  message(FATAL_ERROR "python3 not found (Debian's python3): the build reads the headers with "
+    "tools/apigen/apigen.py; set KMC_PYTHON to an interpreter")
+endif()
 set(KMC_APIGEN ${CMAKE_CURRENT_LIST_DIR}/../tools/apigen/apigen.py)
 cmake_path(NORMAL_PATH KMC_APIGEN)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH kmc_source_dir)

@@ -237,7 +237,9 @@ def _read_functions(path: Path, simulator: bool, groups: list[Group]) -> tuple[l
     functions = []
     rows = []  # for the console's reference: (name, group, doc)
     text_all = "\n".join(lines)
-    decorated_names = {m[1]: int(m[2]) for m in re.finditer(r'"_(\w+)@(\d+)"', text_all)}
+    decorated_names: dict[str, set[int]] = {}
+    for m in re.finditer(r'"_(\w+)@(\d+)"', text_all):
+        decorated_names.setdefault(m[1], set()).add(int(m[2]))
     i = 0
     current_group = ""
     while i < len(lines):
@@ -289,10 +291,11 @@ def _read_functions(path: Path, simulator: bool, groups: list[Group]) -> tuple[l
                 simulator=simulator,
             )
             if f.name in decorated_names:
-                if f.cdecl or decorated_names[f.name] != f.stack_bytes:
+                if f.cdecl or decorated_names[f.name] != {f.stack_bytes}:
+                    documented = ", ".join(f'"_{f.name}@{n}"' for n in sorted(decorated_names[f.name]))
                     raise ReadError(
-                        f"{path.name}: {f.name} is documented as exported by "
-                        f'"_{f.name}@{decorated_names[f.name]}", its arguments take {f.stack_bytes} bytes'
+                        f"{path.name}: {f.name} is documented as exported as {documented}, "
+                        f"its arguments take {f.stack_bytes} bytes"
                     )
                 f.decorated = True
             for p, (_, t) in zip(params, doc.params):

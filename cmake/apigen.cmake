@@ -11,6 +11,7 @@
 #   version.cmake                    KMC_VERSION_MAJOR, KMC_VERSION_MINOR
 # Included by the top-level CMakeLists.txt before project(), which takes the
 # version from it.
+
 # Debian's interpreter by default (the one with python3-pytest), else the
 # first python3 on the path.
 set(kmc_python_default /usr/bin/python3)
@@ -27,7 +28,7 @@ endif()
 set(KMC_APIGEN ${CMAKE_CURRENT_LIST_DIR}/../tools/apigen/apigen.py)
 cmake_path(NORMAL_PATH KMC_APIGEN)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH kmc_source_dir)
-set(KMC_API_DIR ${CMAKE_BINARY_DIR}/api)
+set(KMC_API_DIR ${CMAKE_CURRENT_BINARY_DIR}/api)
 set(KMC_API_HEADERS
   ${kmc_source_dir}/include/kmc2615.h
   ${kmc_source_dir}/include/kmc2615const.h

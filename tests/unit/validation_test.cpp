@@ -178,22 +178,34 @@ class ValidationTest : public CardTest {};
 // no card, and the speed-profile moves, composites whose inner calls check.
 TEST(ValidationRows, EveryFunctionOfTheHeaderHasARowOrIsNamedHere) {
     const std::set<std::string_view> unchecked = {
-        "kmc2615_initial",           "kmc2615_end",
-        "get_address",               "get_lib_vision",
-        "GetPortVal",                "SetPortVal",
-        "symmetry_relative_move",    "symmetry_absolute_move",
-        "unsymmetry_relative_move",  "unsymmetry_absolute_move",
-        "symmetry_relative_line2",   "symmetry_absolute_line2",
-        "unsymmetry_relative_line2", "unsymmetry_absolute_line2",
-        "symmetry_relative_line3",   "symmetry_absolute_line3",
-        "unsymmetry_relative_line3", "unsymmetry_absolute_line3",
-        "symmetry_relative_arc",     "symmetry_absolute_arc",
-        "unsymmetry_relative_arc",   "unsymmetry_absolute_arc",
+        "kmc2615_initial",
+        "kmc2615_end",
+        "get_address",
+        "get_lib_vision",
+        "GetPortVal",
+        "SetPortVal",
+        "symmetry_relative_move",
+        "symmetry_absolute_move",
+        "unsymmetry_relative_move",
+        "unsymmetry_absolute_move",
+        "symmetry_relative_line2",
+        "symmetry_absolute_line2",
+        "unsymmetry_relative_line2",
+        "unsymmetry_absolute_line2",
+        "symmetry_relative_line3",
+        "symmetry_absolute_line3",
+        "unsymmetry_relative_line3",
+        "unsymmetry_absolute_line3",
+        "symmetry_relative_arc",
+        "symmetry_absolute_arc",
+        "unsymmetry_relative_arc",
+        "unsymmetry_absolute_arc",
     };
     std::set<std::string_view> rowed;
     for (const Row& row : rows()) EXPECT_TRUE(rowed.insert(row.name).second) << row.name;
     std::set<std::string_view> declared;
-#define KMC_FUNCTION(name, exported, group, family, params, letters, summary) declared.insert(#name);
+#define KMC_FUNCTION(name, exported, group, family, params, letters, summary) \
+    declared.insert(#name);
 #include "kmc2615_functions.inc"
 #undef KMC_FUNCTION
     for (std::string_view name : declared) {

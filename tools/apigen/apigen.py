@@ -8,6 +8,9 @@ include/kmc2615sim.h (the simulator's interface) and include/kmc2615const.h
 (the named constants). This reader takes from them each function with its
 result, arguments, calling convention and documentation group, each
 structure and each constant, and refuses anything it does not understand.
+A function whose comment names its export "_name@N" keeps that stdcall
+decoration in the DLL (the port primitives); a pointer argument documented
+as receiving "up to" another argument's count is a buffer of that length.
 
 Written into the build tree (``--build DIR``), at configure time:
   KMC2615.def          the DLL's export table, stdcall names with their
@@ -19,7 +22,9 @@ Written into the build tree (``--build DIR``), at configure time:
   kmc2615_calls.inc    one KMC_CALL(...) per exported function
   fuzz_exports.inc     one KMC_EXPORT(name) per exported function
   def_exports.h        the names the DLL exports
+  *.exports            the names each library exports, one a line
   reference.inc        the console's help text and constant names
+  version.cmake        the version, for CMake's project()
 
 Committed, because they ship as source (``--write`` refreshes them,
 ``--check`` fails with a diff when one is stale):

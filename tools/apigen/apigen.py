@@ -351,7 +351,7 @@ def _read_constants(path: Path) -> tuple[list[Constant], list[Struct]]:
             pending = ""
     # Enumerators: "NAME [= value], /**< comment */", a comment after the
     # comma belonging to the enumerator before it.
-    for enum in re.finditer(r"\benum\s*\{(.*?)\};", text, flags=re.S):
+    for enum in re.finditer(r"\benum(?:\s+\w+)?\s*\{(.*?)\}\s*\w*\s*;", text, flags=re.S):
         body = enum[1]
         docs = []
 
@@ -424,8 +424,10 @@ _OPERATORS = {
 
 def evaluate(expression: str, known: dict[str, int | float]) -> int | float:
     """A constant expression of C: numbers (suffixes u, l), earlier names,
-    + - * << >> | & ^ ~ and brackets."""
+    + - * << >> | & ^ ~, brackets and casts to integer types (whose width
+    the value is taken to fit)."""
     text = re.sub(r"\b(0[xX][0-9A-Fa-f]+|\d+)[uUlL]+\b", r"\1", expression)
+    text = re.sub(r"\(\s*(?:u?int(?:8|16|32)_t|(?:unsigned\s+)?(?:int|long|short|char)|unsigned)\s*\)", "", text)
 
     def value(node):
         if isinstance(node, ast.Constant) and isinstance(node.value, (int, float)):

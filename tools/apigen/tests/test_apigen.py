@@ -51,12 +51,14 @@ def test_a_new_constant_and_enumerator_reach_every_binding(include, tmp_path):
           "#define KMC_PULSE_TWO_LINES (1u << 2) /**< set_pulse_mode setting1: two lines */\n"
           "#define KMC_LIMIT_SUDDEN 0 ")
     _edit(include / "kmc2615sim.h", "/* clang-format on */",
-          "/** Bits of RR1. */\nenum {\n    KMCSIM_RR1_A = 0x0001, /**< a */\n    KMCSIM_RR1_B /**< b */\n};\n"
+          "/** Bits of RR1. */\nenum kmcsim_rr1 {\n    KMCSIM_RR1_A = 0x0001, /**< a */\n    KMCSIM_RR1_B /**< b */\n};\n"
+          "#define KMCSIM_RR2_C ((uint32_t)1 << 3) /**< c */\n"
           "/* clang-format on */")
     api = apigen.read_api(include)
     numbers = {k.name: k.number for k in api.constants}
     assert numbers["KMC_PULSE_TWO_LINES"] == 4
     assert numbers["KMCSIM_RR1_B"] == 2
+    assert numbers["KMCSIM_RR2_C"] == 8
     assert "PULSE_TWO_LINES = 4  # set_pulse_mode setting1: two lines" in apigen.python_constants(api)
     assert "public const int KMC_PULSE_TWO_LINES = 4;" in apigen.csharp_constants(api)
     assert "public const int KMCSIM_RR1_B = 2;" in apigen.csharp_simulator(api)

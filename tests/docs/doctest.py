@@ -12,7 +12,8 @@ Every fenced block of a Markdown page (```sh, ```c, ```python, and Doxygen's
   <!-- file: NAME -->;
 - not run: the line before it is <!-- not run: why -->;
 - the expected output of the block before it: the line before it is
-  "Output:", and the standard output of that run must be the same text.
+  "Output:" (or "Output, after ...:"), and the standard output of that run
+  must be the same text.
 
 A C block without main is a fragment of a program, and a block in another
 language (a transcript, a configuration file) is text: neither is run. A
@@ -89,7 +90,7 @@ def markdown_blocks(text):
     # An "Output:" block is the expected output of the block before it.
     kept = []
     for b in blocks:
-        if b.before.strip() == "Output:" and kept:
+        if re.match(r"^Output\b.*:$", b.before.strip()) and kept:
             kept[-1].expected = b.text
         else:
             kept.append(b)
@@ -199,7 +200,9 @@ def main():
         if name is not None:
             print("%s: written to %s" % (where, name))
             if not args.list:
-                with open(os.path.join(args.work, name), "w", encoding="utf-8") as f:
+                target = os.path.join(args.work, name)
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                with open(target, "w", encoding="utf-8") as f:
                     f.write(b.text)
             continue
         if b.language in MARK_LANGUAGES:

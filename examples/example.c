@@ -27,8 +27,7 @@ int wait_idle(int32_t card, int32_t axis, int32_t timeout_ms) {
    time: only the simulator's library has them, and the example is the same
    program on both libraries. */
 typedef int(KMC_API* time_function)(double* seconds);
-typedef int(KMC_API* set_input_at_function)(int card, int axis, int input, int level,
-                                             double at);
+typedef int(KMC_API* set_input_at_function)(int card, int axis, int input, int level, double at);
 
 int simulate_input(int32_t card, int32_t axis, int input, int level, double seconds) {
     time_function now_of = NULL;

@@ -47,11 +47,13 @@ int main(void) {
                 simulate_input(card, axis, KMCSIM_IN_STOP1, 0, 0.7);
     home(card, axis);
     if (simulated) {
-        printf("simulated card: the home switch (STOP0) closes after 0.4 s, the index (STOP1) "
-               "after 0.7 s\n");
+        printf(
+            "simulated card: the home switch (STOP0) closes after 0.4 s, the index (STOP1) "
+            "after 0.7 s\n");
     } else {
-        printf("homing: waiting up to 60 s for the home switch (STOP0 low), then the index "
-               "(STOP1 low)\n");
+        printf(
+            "homing: waiting up to 60 s for the home switch (STOP0 low), then the index "
+            "(STOP1 low)\n");
     }
 
     while (driving) {          /* the sequence runs on the card */

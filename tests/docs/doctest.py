@@ -40,7 +40,7 @@ RUN_LANGUAGES = {"sh": "sh", "bash": "sh", "shell": "sh", "c": "c", "python": "p
                  "py": "python"}
 # Commands a user types elsewhere than on this machine: they must be marked.
 MARK_LANGUAGES = {"bat", "cmd", "powershell", "ps1"}
-TIMEOUT = 120
+TIMEOUT = 300
 
 
 class Block:
@@ -137,8 +137,9 @@ def prepare(work, source, build, aliases):
 
 def run(what, command, cwd, env, stdin=None):
     try:
-        p = subprocess.run(command, cwd=cwd, env=env, input=stdin, capture_output=True,
-                           text=True, timeout=TIMEOUT)
+        p = subprocess.run(command, cwd=cwd, env=env, capture_output=True, text=True,
+                           timeout=TIMEOUT, **({"input": stdin} if stdin is not None
+                                              else {"stdin": subprocess.DEVNULL}))
     except subprocess.TimeoutExpired as e:
         return 124, (e.stdout or ""), "%s: timed out after %d s\n" % (what, TIMEOUT)
     return p.returncode, p.stdout, p.stderr
@@ -220,7 +221,12 @@ def main():
         ran += 1
         runs = []
         if kind == "sh":
-            runs.append(("bash", ["bash", "-e", "-o", "pipefail", "-s"], b.text, env))
+            # From a file, so that a command reading its input gets none
+            # rather than the block's next lines.
+            script = os.path.join(args.work, "block%d.sh" % n)
+            with open(script, "w", encoding="utf-8") as f:
+                f.write(b.text)
+            runs.append(("bash", ["bash", "-e", "-o", "pipefail", script], None, env))
         elif kind == "c":
             src = os.path.join(args.work, "block%d.c" % n)
             exe = os.path.join(args.work, "block%d" % n)

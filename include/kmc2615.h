@@ -331,11 +331,11 @@ int32_t KMC_API set_stop2_mode(int32_t card, int32_t axis, int32_t setting1, int
  * (with the limit, soft-limit, alarm, in-position and count settings that
  * share it):
  *
- * | Setting | Bit of mode register 2 | 0 | non-zero | After kmc2615_initial() |
+ * | Argument | Bit | 0 | Non-zero | Initially |
  * |---|---|---|---|---|
- * | setting1, pulse output mode | 6 (0x0040) | @ref KMC_PULSE_MODE_0 | @ref KMC_PULSE_MODE_1 | set |
- * | setting2, logic of the pulse signal | 7 (0x0080) | @ref KMC_PULSE_LOGIC_0 | @ref KMC_PULSE_LOGIC_1 | clear |
- * | setting3, logic of the direction signal | 8 (0x0100) | @ref KMC_DIR_LOGIC_0 | @ref KMC_DIR_LOGIC_1 | clear |
+ * | setting1: pulse mode | 6 | @ref KMC_PULSE_MODE_0 | @ref KMC_PULSE_MODE_1 | set |
+ * | setting2: pulse logic | 7 | @ref KMC_PULSE_LOGIC_0 | @ref KMC_PULSE_LOGIC_1 | clear |
+ * | setting3: direction logic | 8 | @ref KMC_DIR_LOGIC_0 | @ref KMC_DIR_LOGIC_1 | clear |
  *
  * So after kmc2615_initial(), set_pulse_mode(0, 2, KMC_PULSE_MODE_0,
  * KMC_PULSE_LOGIC_1, KMC_DIR_LOGIC_1) selects axis 2 and writes 0x0180 to its

@@ -94,17 +94,17 @@ namespace Kmc2615
         public const int KMC_PULSE_LOGIC_DEFAULT = 0;
         /// <summary>set_pulse_mode setting3 after initialisation</summary>
         public const int KMC_DIR_LOGIC_DEFAULT = 0;
-        /// <summary>set_pulse_mode setting1: pulse output mode bit (WR2 bit 6) clear</summary>
+        /// <summary>set_pulse_mode setting1: WR2 bit 6 clear</summary>
         public const int KMC_PULSE_MODE_0 = 0;
-        /// <summary>set_pulse_mode setting1: pulse output mode bit (WR2 bit 6) set, the default</summary>
+        /// <summary>set_pulse_mode setting1: WR2 bit 6 set (default)</summary>
         public const int KMC_PULSE_MODE_1 = 1;
-        /// <summary>set_pulse_mode setting2: pulse logic bit (WR2 bit 7) clear, the default</summary>
+        /// <summary>set_pulse_mode setting2: WR2 bit 7 clear (default)</summary>
         public const int KMC_PULSE_LOGIC_0 = 0;
-        /// <summary>set_pulse_mode setting2: pulse logic bit (WR2 bit 7) set</summary>
+        /// <summary>set_pulse_mode setting2: WR2 bit 7 set</summary>
         public const int KMC_PULSE_LOGIC_1 = 1;
-        /// <summary>set_pulse_mode setting3: direction logic bit (WR2 bit 8) clear, the default</summary>
+        /// <summary>set_pulse_mode setting3: WR2 bit 8 clear (default)</summary>
         public const int KMC_DIR_LOGIC_0 = 0;
-        /// <summary>set_pulse_mode setting3: direction logic bit (WR2 bit 8) set</summary>
+        /// <summary>set_pulse_mode setting3: WR2 bit 8 set</summary>
         public const int KMC_DIR_LOGIC_1 = 1;
         /// <summary>set_limit_mode setting1: a limit stops at once</summary>
         public const int KMC_LIMIT_SUDDEN = 0;

@@ -10,13 +10,14 @@
 #   include/  the headers and the module definition
 #   dotnet/   the .NET declarations
 #   examples/ the example programs with a CMakeLists.txt of the kit's own
-#   doc/html/ the HTML reference and guide, when the docs target was built
+#   doc/html/ the HTML reference and guide, whenever Doxygen is installed
 #   README.txt, LICENSE.txt
 # Debug information stays in the build tree.
 include(CMakePackageConfigHelpers)
 
-# The docs target installs its HTML here (OPTIONAL: only when it was built);
-# GNUInstallDirs would choose share/doc/kmc2615 when the value is empty.
+# The docs target installs its HTML here (docs/CMakeLists.txt builds it
+# first); GNUInstallDirs would choose share/doc/kmc2615 when the value is
+# empty.
 if(NOT CMAKE_INSTALL_DOCDIR)
   set(CMAKE_INSTALL_DOCDIR doc CACHE PATH "Documentation folder of the kit" FORCE)
 endif()
@@ -53,9 +54,15 @@ install(FILES ${kit_examples} DESTINATION examples COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/kit/examples.cmake
   DESTINATION examples RENAME CMakeLists.txt COMPONENT development)
 
-# The texts a Windows user opens in Notepad, with Windows line ends.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/kit/README.txt.in ${PROJECT_BINARY_DIR}/kit/README.txt
-  @ONLY NEWLINE_STYLE CRLF)
+# The texts a Windows user opens in Notepad, with Windows line ends. The
+# README's lines "#!not run: why" tell the doc test (tests/docs) which of
+# its commands it leaves alone; the kit's README goes without them.
+set(kit_readme_in ${PROJECT_SOURCE_DIR}/cmake/kit/README.txt.in)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kit_readme_in})
+file(READ ${kit_readme_in} kit_readme)
+string(REGEX REPLACE "#![^\n]*\n" "" kit_readme "${kit_readme}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/kit/README.txt CONTENT "${kit_readme}" @ONLY
+  NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/kit/LICENSE.txt
   @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/kit/README.txt ${PROJECT_BINARY_DIR}/kit/LICENSE.txt

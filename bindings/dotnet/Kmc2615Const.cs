@@ -93,6 +93,18 @@ namespace Kmc2615
         public const int KMC_PULSE_LOGIC_DEFAULT = 0;
         /// <summary>set_pulse_mode setting3 after initialisation</summary>
         public const int KMC_DIR_LOGIC_DEFAULT = 0;
+        /// <summary>set_pulse_mode setting1: WR2 bit 6 clear</summary>
+        public const int KMC_PULSE_MODE_0 = 0;
+        /// <summary>set_pulse_mode setting1: WR2 bit 6 set (default)</summary>
+        public const int KMC_PULSE_MODE_1 = 1;
+        /// <summary>set_pulse_mode setting2: WR2 bit 7 clear (default)</summary>
+        public const int KMC_PULSE_LOGIC_0 = 0;
+        /// <summary>set_pulse_mode setting2: WR2 bit 7 set</summary>
+        public const int KMC_PULSE_LOGIC_1 = 1;
+        /// <summary>set_pulse_mode setting3: WR2 bit 8 clear (default)</summary>
+        public const int KMC_DIR_LOGIC_0 = 0;
+        /// <summary>set_pulse_mode setting3: WR2 bit 8 set</summary>
+        public const int KMC_DIR_LOGIC_1 = 1;
         /// <summary>set_limit_mode setting1: a limit stops at once</summary>
         public const int KMC_LIMIT_SUDDEN = 0;
         /// <summary>set_limit_mode setting1: a limit stops decelerating</summary>

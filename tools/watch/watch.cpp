@@ -25,21 +25,17 @@ struct Cause {
 
 // Why a drive ended, from the simulated card's RR1 end bits.
 constexpr Cause RR1_CAUSES[] = {
-    {KMCSIM_RR1_END_STOP0, "ended on STOP0"},
-    {KMCSIM_RR1_END_STOP1, "ended on STOP1"},
-    {KMCSIM_RR1_END_STOP2, "ended on STOP2"},
-    {KMCSIM_RR1_END_COMMAND, "ended on a stop command"},
-    {KMCSIM_RR1_END_LMT_PLUS, "ended on LMT+"},
-    {KMCSIM_RR1_END_LMT_MINUS, "ended on LMT-"},
-    {KMCSIM_RR1_END_ALARM, "ended on ALARM"},
-    {KMCSIM_RR1_END_EMG, "ended on EMG"},
+    {KMCSIM_RR1_END_STOP0, "ended on STOP0"},   {KMCSIM_RR1_END_STOP1, "ended on STOP1"},
+    {KMCSIM_RR1_END_STOP2, "ended on STOP2"},   {KMCSIM_RR1_END_COMMAND, "ended on a stop command"},
+    {KMCSIM_RR1_END_LMT_PLUS, "ended on LMT+"}, {KMCSIM_RR1_END_LMT_MINUS, "ended on LMT-"},
+    {KMCSIM_RR1_END_ALARM, "ended on ALARM"},   {KMCSIM_RR1_END_EMG, "ended on EMG"},
 };
 
 // The same from the end causes of get_stopdata, which has no bit for a
 // stop command or the emergency input.
 constexpr Cause STOPDATA_CAUSES[] = {
-    {KMC_STOPDATA_STOP0, "STOP0"}, {KMC_STOPDATA_STOP1, "STOP1"},
-    {KMC_STOPDATA_STOP2, "STOP2"}, {KMC_STOPDATA_LMT_PLUS, "LMT+"},
+    {KMC_STOPDATA_STOP0, "STOP0"},    {KMC_STOPDATA_STOP1, "STOP1"},
+    {KMC_STOPDATA_STOP2, "STOP2"},    {KMC_STOPDATA_LMT_PLUS, "LMT+"},
     {KMC_STOPDATA_LMT_MINUS, "LMT-"}, {KMC_STOPDATA_ALARM, "ALARM"},
 };
 
@@ -54,8 +50,10 @@ std::string joined(int32_t value, const Cause* first, const Cause* last) {
 }
 
 void read_motion(const Api& api, int card, int axis, AxisReading& r) {
+    // The simulated card tells its axis itself, without a port access.
     kmcsim_axis s{};
-    if (api.simulated() && api.kmcsim_get_axis(card, axis, &s) == 0) {
+    if (api.simulated()) {
+        if (api.kmcsim_get_axis(card, axis, &s) != 0) return;
         r.simulated = true;
         r.command_pos = s.command_pos;
         r.actual_pos = s.actual_pos;
@@ -90,9 +88,11 @@ void read_details(const Api& api, int card, int axis, AxisReading& r) {
 }  // namespace
 
 bool Api::complete() const {
-#define KMC_WATCH_PRESENT(name) &&name != nullptr
-    return true KMC_WATCH_LIBRARY(KMC_WATCH_PRESENT);
+    bool all = true;
+#define KMC_WATCH_PRESENT(name) all = all && (name) != nullptr;
+    KMC_WATCH_LIBRARY(KMC_WATCH_PRESENT)
 #undef KMC_WATCH_PRESENT
+    return all;
 }
 
 const char* speed_unit(const AxisReading& r) {
@@ -125,7 +125,7 @@ CardReading read_card(const Api& api, int card, Detail detail) {
 
 bool answers(const Api& api, int card) {
     int32_t p = 0;
-    return api.get_command_pos && api.get_command_pos(card, 1, &p) == 0;
+    return api.get_command_pos != nullptr && api.get_command_pos(card, 1, &p) == 0;
 }
 
 const char* kind_word(MoveKind k) {
@@ -214,8 +214,14 @@ Progress::Progress(const Move& move, int axis, int32_t position_now)
     sampled_ = distance(start_, position_now);
     if (travel_ < 0 || !move.arc || (axis != move.arc->x_axis && axis != move.arc->y_axis)) return;
     const PlannedArc& a = *move.arc;
-    ArcState s{a, axis == a.x_axis ? 0 : 1, std::hypot(a.cx, a.cy), std::atan2(-a.cy, -a.cx),
-               arc_sweep(a.cx, a.cy, a.ex, a.ey, a.clockwise), 0, 0, 0};
+    ArcState s{a,
+               axis == a.x_axis ? 0 : 1,
+               std::hypot(a.cx, a.cy),
+               std::atan2(-a.cy, -a.cx),
+               arc_sweep(a.cx, a.cy, a.ex, a.ey, a.clockwise),
+               0,
+               0,
+               0};
     s.angle = s.a0;
     const double a1 = a.clockwise ? s.a0 - s.sweep : s.a0 + s.sweep;
     s.end_x = a.cx + s.r * std::cos(a1);
@@ -238,16 +244,15 @@ void Progress::see(const std::array<int32_t, AXES>& command_pos) {
     while (d <= -PI) d += 2 * PI;
     s.angle = angle;
     s.swept += s.arc.clockwise ? -d : d;
-    s.at_end = std::fabs(dx - s.end_x) <= 1.5 && std::fabs(dy - s.end_y) <= 1.5 &&
-               s.swept > s.sweep / 2;
+    s.at_end =
+        std::fabs(dx - s.end_x) <= 1.5 && std::fabs(dy - s.end_y) <= 1.5 && s.swept > s.sweep / 2;
 }
 
 int64_t Progress::done() const {
     if (arc_) {
         const ArcState& s = *arc_;
         if (s.at_end) return travel_;
-        const auto p =
-            arc_pulses(s.r, s.a0, std::clamp(s.swept, 0.0, s.sweep), s.arc.clockwise);
+        const auto p = arc_pulses(s.r, s.a0, std::clamp(s.swept, 0.0, s.sweep), s.arc.clockwise);
         return std::min(p[index(s.index)], travel_);
     }
     if (travel_ >= 0) return distance(start_, last_);

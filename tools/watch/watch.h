@@ -68,7 +68,9 @@ struct Api {
     // Every library function is there.
     bool complete() const;
     // Both simulator functions are there: the simulated card.
-    bool simulated() const { return kmcsim_get_axis != nullptr && kmcsim_time != nullptr; }
+    bool simulated() const {
+        return kmcsim_get_axis != nullptr && kmcsim_time != nullptr;
+    }
 };
 
 // An Api filled by name: `lookup(const char* name)` returns the entry point
@@ -102,27 +104,27 @@ enum class Detail : uint8_t {
 // axis; the rest is then zero.
 struct AxisReading {
     bool ok = false;
-    bool full = false;           // read with Detail::Full
-    bool simulated = false;      // read from the simulated card: rr1, rr2 and a signed speed
-    int32_t command_pos = 0;     // get_command_pos, pulses
-    int32_t actual_pos = 0;      // get_actual_pos, pulses
-    double speed = 0.0;          // simulator: pulses/s, negative moving minus; card: speed units
-    bool driving = false;        // the axis drives (a drive, a path, homing)
-    int32_t status = 0;          // get_status: 0 idle, else KMC_STATUS_* bits
-    int32_t speed_units = 0;     // get_speed (Full)
-    int32_t stopdata = 0;        // get_stopdata (Full)
-    int32_t home_state = 0;      // get_home_status's home_state (Full)
-    int32_t home_error = 0;      // get_home_error (Full)
-    int32_t latched = 0;         // get_lock_status (Full)
-    int32_t latch_pos = 0;       // get_lock_position (Full)
-    int32_t rr1 = 0, rr2 = 0;    // the simulated card's registers (KMCSIM_RR1_*, KMCSIM_RR2_*)
+    bool full = false;         // read with Detail::Full
+    bool simulated = false;    // read from the simulated card: rr1, rr2 and a signed speed
+    int32_t command_pos = 0;   // get_command_pos, pulses
+    int32_t actual_pos = 0;    // get_actual_pos, pulses
+    double speed = 0.0;        // simulator: pulses/s, negative moving minus; card: speed units
+    bool driving = false;      // the axis drives (a drive, a path, homing)
+    int32_t status = 0;        // get_status: 0 idle, else KMC_STATUS_* bits
+    int32_t speed_units = 0;   // get_speed (Full)
+    int32_t stopdata = 0;      // get_stopdata (Full)
+    int32_t home_state = 0;    // get_home_status's home_state (Full)
+    int32_t home_error = 0;    // get_home_error (Full)
+    int32_t latched = 0;       // get_lock_status (Full)
+    int32_t latch_pos = 0;     // get_lock_position (Full)
+    int32_t rr1 = 0, rr2 = 0;  // the simulated card's registers (KMCSIM_RR1_*, KMCSIM_RR2_*)
 
     bool operator==(const AxisReading&) const = default;
 };
 
 // One card as read now.
 struct CardReading {
-    bool ok = false;             // the library knows the card
+    bool ok = false;  // the library knows the card
     int card = 0;
     bool interpolating = false;  // get_inp_status: a path runs
     bool step_waiting = false;   // get_inp_status2: a stepped path waits for a step
@@ -165,17 +167,17 @@ struct PlannedArc {
 // A move that the watch saw start: given by the caller in Watch::started()
 // (who, kind, travel, arc), completed by the watch (the rest).
 struct Move {
-    std::string who;                       // what started it: "pmove", "monitor jog"
+    std::string who;  // what started it: "pmove", "monitor jog"
     MoveKind kind = MoveKind::Other;
     std::array<int64_t, AXES> travel{-1, -1, -1, -1};  // pulses of axes 1..4; -1 not known
     std::optional<PlannedArc> arc;
     // Filled by the watch:
     int card = 0;
-    unsigned axes = 0;                     // the axes it set going, bit axis-1
-    std::array<int32_t, AXES> start{};     // their command positions before it
-    double started_at = 0;                 // Watch::now() when it started
-    uint64_t id = 0;                       // 1, 2, ... in the order the watch saw them
-    std::string stopped_by;                // a stop asked for while it ran, or ""
+    unsigned axes = 0;                  // the axes it set going, bit axis-1
+    std::array<int32_t, AXES> start{};  // their command positions before it
+    double started_at = 0;              // Watch::now() when it started
+    uint64_t id = 0;                    // 1, 2, ... in the order the watch saw them
+    std::string stopped_by;             // a stop asked for while it ran, or ""
 };
 
 // The angle in radians an arc from the origin around (cx, cy) sweeps
@@ -297,8 +299,8 @@ public:
 private:
     struct Slot {
         std::optional<Move> move;
-        bool current = false;  // the move still runs (not seen idle since)
-        bool taken = false;    // handed out by take()
+        bool current = false;   // the move still runs (not seen idle since)
+        bool taken = false;     // handed out by take()
         bool finished = false;  // a view saw the move end
         std::optional<Progress> progress;
     };

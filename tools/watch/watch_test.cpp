@@ -58,8 +58,8 @@ TEST_F(WatchTest, ReadsACardTheLibraryFound) {
     EXPECT_TRUE(c.ok);
     EXPECT_FALSE(c.interpolating);
     EXPECT_TRUE(c.axes[0].ok && c.axes[0].full && c.axes[0].simulated);
-    EXPECT_EQ(c.axes[0].home_error, KMC_HOMEERR_LMT_MINUS | KMC_HOMEERR_LMT_PLUS |
-                                        KMC_HOMEERR_ALARM | KMC_HOMEERR_EMG);
+    EXPECT_EQ(c.axes[0].home_error,
+              KMC_HOMEERR_LMT_MINUS | KMC_HOMEERR_LMT_PLUS | KMC_HOMEERR_ALARM | KMC_HOMEERR_EMG);
     EXPECT_STREQ(speed_unit(c.axes[0]), "p/s");
     EXPECT_FALSE(read_card(watch.api(), 1).ok);
     EXPECT_FALSE(answers(watch.api(), 1));

@@ -72,6 +72,58 @@ namespace Kmc2615
         public const int KMCSIM_IN_IN6 = 11;
         /// <summary>emergency input of the card, low = active; its axis is ignored</summary>
         public const int KMCSIM_IN_EMG = 12;
+        /// <summary>compared position &gt;= compare register 1</summary>
+        public const int KMCSIM_RR1_COMP1 = 0x0001;
+        /// <summary>compared position &lt; compare register 2</summary>
+        public const int KMCSIM_RR1_COMP2 = 0x0002;
+        /// <summary>accelerating</summary>
+        public const int KMCSIM_RR1_ACCEL = 0x0004;
+        /// <summary>at constant speed</summary>
+        public const int KMCSIM_RR1_CONSTANT = 0x0008;
+        /// <summary>decelerating</summary>
+        public const int KMCSIM_RR1_DECEL = 0x0010;
+        /// <summary>S-curve: acceleration rising</summary>
+        public const int KMCSIM_RR1_ACC_RISING = 0x0020;
+        /// <summary>S-curve: acceleration constant</summary>
+        public const int KMCSIM_RR1_ACC_CONSTANT = 0x0040;
+        /// <summary>S-curve: acceleration falling</summary>
+        public const int KMCSIM_RR1_ACC_FALLING = 0x0080;
+        /// <summary>the status bits above, together</summary>
+        public const int KMCSIM_RR1_STATUS_BITS = 0x00FF;
+        /// <summary>the last drive ended on input STOP0</summary>
+        public const int KMCSIM_RR1_END_STOP0 = 0x0100;
+        /// <summary>... on input STOP1</summary>
+        public const int KMCSIM_RR1_END_STOP1 = 0x0200;
+        /// <summary>... on input STOP2</summary>
+        public const int KMCSIM_RR1_END_STOP2 = 0x0400;
+        /// <summary>... on a stop command (decelerating, sudden, triggered)</summary>
+        public const int KMCSIM_RR1_END_COMMAND = 0x0800;
+        /// <summary>... on the plus limit input</summary>
+        public const int KMCSIM_RR1_END_LMT_PLUS = 0x1000;
+        /// <summary>... on the minus limit input</summary>
+        public const int KMCSIM_RR1_END_LMT_MINUS = 0x2000;
+        /// <summary>... on the alarm input</summary>
+        public const int KMCSIM_RR1_END_ALARM = 0x4000;
+        /// <summary>... on the card's emergency input</summary>
+        public const int KMCSIM_RR1_END_EMG = 0x8000;
+        /// <summary>the end causes above, together</summary>
+        public const int KMCSIM_RR1_END_BITS = 0xFF00;
+        /// <summary>at or beyond the plus soft limit (when enabled)</summary>
+        public const int KMCSIM_RR2_SLMT_PLUS = 0x0001;
+        /// <summary>at or beyond the minus soft limit (when enabled)</summary>
+        public const int KMCSIM_RR2_SLMT_MINUS = 0x0002;
+        /// <summary>raw level of the minus limit input</summary>
+        public const int KMCSIM_RR2_LMT_MINUS = 0x0004;
+        /// <summary>raw level of the plus limit input</summary>
+        public const int KMCSIM_RR2_LMT_PLUS = 0x0008;
+        /// <summary>raw level of the alarm input</summary>
+        public const int KMCSIM_RR2_ALARM = 0x0010;
+        /// <summary>raw level of the card's emergency input (1 = released)</summary>
+        public const int KMCSIM_RR2_EMG = 0x0020;
+        /// <summary>raw level of the in-position input</summary>
+        public const int KMCSIM_RR2_INPOS = 0x0040;
+        /// <summary>the last homing ended on a limit</summary>
+        public const int KMCSIM_RR2_HOME_LIMIT_ERROR = 0x0080;
 
         // ---- Simulator interface
 

@@ -42,6 +42,12 @@ TIME_MIN = 0.001  # speed-profile functions: shortest time, in seconds
 PULSE_MODE_DEFAULT = 1  # set_pulse_mode setting1 after initialisation
 PULSE_LOGIC_DEFAULT = 0  # set_pulse_mode setting2 after initialisation
 DIR_LOGIC_DEFAULT = 0  # set_pulse_mode setting3 after initialisation
+PULSE_MODE_0 = 0  # set_pulse_mode setting1: WR2 bit 6 clear
+PULSE_MODE_1 = 1  # set_pulse_mode setting1: WR2 bit 6 set (default)
+PULSE_LOGIC_0 = 0  # set_pulse_mode setting2: WR2 bit 7 clear (default)
+PULSE_LOGIC_1 = 1  # set_pulse_mode setting2: WR2 bit 7 set
+DIR_LOGIC_0 = 0  # set_pulse_mode setting3: WR2 bit 8 clear (default)
+DIR_LOGIC_1 = 1  # set_pulse_mode setting3: WR2 bit 8 set
 
 # ---- read_bit: input numbers
 INPUT_COUNT = 35  # input numbers 0..34

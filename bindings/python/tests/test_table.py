@@ -111,7 +111,18 @@ def test_the_simulator_structures_and_inputs_match_the_header():
         assert fields == list(cls._fields_)
     assert structs == {}
     inputs = dict(re.findall(r"KMCSIM_IN_(\w+)\s*=\s*(\d+)", _code(INCLUDE / "kmc2615sim.h")))
-    assert {m.name: m.value for m in sim.Input} == {k: int(v) for k, v in inputs.items()}
+    assert sim.INPUT_CODES == {k: int(v) for k, v in inputs.items()}
+
+
+def test_every_simulated_input_has_exactly_one_name():
+    """Input (read_bit's numbers) and ExtraInput together name each input of
+    each axis once, and EMG once."""
+    lines = list(sim.INPUT_LINES.values())
+    per_axis = [code for name, code in sim.INPUT_CODES.items() if name != "EMG"]
+    want = [(axis, code) for axis in range(1, 5) for code in per_axis] + [(1, sim.INPUT_CODES["EMG"])]
+    assert sorted(lines) == sorted(want)
+    assert set(sim.INPUT_LINES) == set(constants.Input) | set(sim.ExtraInput)
+    assert sim.Input is constants.Input
 
 
 _OPERATORS = {ast.Add: operator.add, ast.Sub: operator.sub, ast.Mult: operator.mul, ast.USub: operator.neg}

@@ -126,6 +126,11 @@ def test_pip_installs_the_package_offline_and_leaves_the_checkout_as_it_was(lib,
     files = _run(python, "-c", "import kmc2615, os; print(*sorted(os.listdir(os.path.dirname(kmc2615.__file__))))",
                  env=env, cwd=tmp_path).split()
     assert [f for f in files if f != "__pycache__"] == sorted(p.name for p in (package / "kmc2615").glob("*.py"))
+    # Editable: the checkout's modules are the installed ones.
+    _run(pip, "install", "--no-index", "-e", "bindings/python", env=env, cwd=SOURCE_DIR)
+    assert _snapshot(package) == before
+    where = _run(python, "-B", "-c", "import kmc2615; print(kmc2615.__file__)", env=env, cwd=tmp_path)
+    assert where.strip() == str(package / "kmc2615" / "__init__.py")
 
 
 def _backend(root):

@@ -15,6 +15,7 @@ import difflib
 import functools
 import inspect
 import math
+import numbers
 import operator
 import os
 import threading
@@ -386,9 +387,9 @@ def _wait_until(clock, done, timeout, poll, what):
     once timeout seconds of clock have passed. A poll never sleeps past the
     timeout, so that on the simulator's manual clock, which the sleeps move
     on, a wait that times out leaves virtual time at the timeout."""
-    if not (isinstance(poll, (int, float)) and 0 < poll < math.inf):
+    if not (isinstance(poll, numbers.Real) and 0 < poll < math.inf):
         raise ValueError(f"poll must be a positive number of seconds, not {poll!r}")
-    if timeout is not None and not (isinstance(timeout, (int, float)) and 0 <= timeout):
+    if timeout is not None and not (isinstance(timeout, numbers.Real) and 0 <= timeout):
         raise ValueError(f"timeout must be None or a number of seconds >= 0, not {timeout!r}")
     deadline = None if timeout is None else clock.now() + timeout
     while not done():

@@ -209,7 +209,8 @@ class SimClock:
     """Virtual time: a wait advances it (manual clock) or sleeps (real clock).
 
     On the manual clock a sleep stops at the cards' next planned event, so
-    that a wait ends at the very time the drive does.
+    that a wait ends at the very time the drive does; it moves time on by
+    the clock's resolution at least, so that a wait always gets on.
     """
 
     def __init__(self, lib: _api.Library, manual: bool, rate: float = 1.0):
@@ -227,8 +228,8 @@ class SimClock:
             return
         upcoming = Simulator(self._lib).next_event()
         if upcoming is not None:
-            seconds = min(seconds, max(upcoming - self.now(), EVENT_STEP))
-        self._lib.kmcsim_advance(seconds)
+            seconds = min(seconds, upcoming - self.now())
+        self._lib.kmcsim_advance(max(seconds, EVENT_STEP))
 
 
 class Simulator:

@@ -36,6 +36,8 @@ _IO = {"read_bit", "write_bit", "get_out"}
 # Outputs given as flags.
 _OUTPUT_TYPES = {"get_status": Status, "get_stopdata": StopData, "get_home_error": HomeError}
 _BIT_RANGES = {"read_bit": 34, "write_bit": 31, "get_out": 31}
+# The simulator functions after which wait() polls on another clock.
+_CLOCK_FUNCTIONS = {"kmcsim_reset", "kmcsim_use_manual_clock", "kmcsim_use_real_clock"}
 INT32_MIN, INT32_MAX = -(1 << 31), (1 << 31) - 1
 
 
@@ -163,7 +165,7 @@ class Library:
     does. ``raw`` is its raw layer; ``card_count`` what the last
     kmc2615_initial through this object returned; ``clock`` the time that
     Axis.wait() polls on (the simulated card's own on the simulator, once
-    the kmc2615.sim functions have set its clock).
+    its clock has been set through this object or kmc2615.sim).
     """
 
     def __init__(self, path: str | os.PathLike | None = None):
@@ -262,6 +264,10 @@ def _method(fn: Function):
             raise KmcError(fn.name, arguments, result, self._reason(fn, arguments, result))
         if fn.name == "kmc2615_initial":
             self.card_count = result
+        if fn.name in _CLOCK_FUNCTIONS:
+            from . import sim  # the simulator's clock lives there
+
+            sim.clock_changed(self, fn.name, arguments)
         if buffer is not None:
             return list(values[buffer[0]][:result])
         if fn.name in _RESULT_IS_LEVEL:
@@ -403,8 +409,10 @@ _WAIT_DOC = """
 
         ``timeout`` and ``poll`` are seconds of the card's clock: on a real
         card the machine's monotonic clock; on the simulated card its
-        virtual time (kmc2615.sim.time()), once a kmc2615.sim clock function
-        or reset() has set it. On the simulator's manual clock the wait moves
+        virtual time (kmc2615.sim.time()), once the package has set the
+        simulator's clock (kmc2615.sim's reset() and clock functions, or the
+        library's kmcsim_reset, kmcsim_use_manual_clock and
+        kmcsim_use_real_clock). On the simulator's manual clock the wait moves
         virtual time on itself, a poll at a time, never past the cards' next
         planned event nor past the timeout. TimeoutError when the timeout has
         passed with the motion still running (it goes on).

@@ -248,9 +248,6 @@ class Simulator:
     def reset(self) -> None:
         """Empties the bus, sets the manual clock to 0, stops and empties the trace."""
         self.library.kmcsim_reset()
-        self.library.card_count = None
-        self.library.clock = SimClock(self.library, manual=True)
-        self.library.simulated_cards = []
 
     def add_card(
         self, bus: int | None = None, device: int | None = None, function: int | None = None, bar3: int | None = None
@@ -298,12 +295,10 @@ class Simulator:
     def use_manual_clock(self) -> None:
         """Time moves only through advance() (and the waits)."""
         self.library.kmcsim_use_manual_clock()
-        self.library.clock = SimClock(self.library, manual=True)
 
     def use_real_clock(self, rate: float = 1.0) -> None:
         """Time follows the machine's clock times rate (> 0)."""
         self.library.kmcsim_use_real_clock(rate)
-        self.library.clock = SimClock(self.library, manual=False, rate=float(rate))
 
     def advance(self, seconds: float) -> None:
         """Moves virtual time on by seconds (>= 0)."""
@@ -445,6 +440,16 @@ def _flat(name):
     call.__signature__ = inspect.Signature(params, return_annotation=inspect.signature(method).return_annotation)
     call.__qualname__ = name
     return call
+
+
+def clock_changed(lib: _api.Library, name: str, arguments: dict) -> None:
+    """After kmcsim_reset or a clock switch through lib: wait() then polls
+    on the simulator's virtual time; a reset empties the bus."""
+    if name == "kmcsim_reset":
+        lib.card_count = None
+        lib.simulated_cards = []
+    rate = arguments.get("rate")
+    lib.clock = SimClock(lib, manual=rate is None, rate=1.0 if rate is None else float(rate))
 
 
 # ---- Why the simulator refused a call --------------------------------------

@@ -159,6 +159,22 @@ def test_a_timeout_is_virtual_seconds_and_the_wait_stops_there(card, sim):
     assert "monotonic" in kmc2615.Library(card.library.path).clock.description  # a real card's
 
 
+def test_the_library_functions_that_switch_the_clock_tell_wait(lib, sim):
+    """Also called as library functions, not through kmc2615.sim."""
+    other = kmc2615.Library(lib.path)  # the same simulator, its clock not yet known to this object
+    assert "monotonic" in other.clock.description
+    other.kmcsim_use_manual_clock()
+    x = constant_speed(other.card(0).axis(1), 1000).jog()
+    t0 = sim.time()
+    with pytest.raises(TimeoutError, match=r"\(virtual time, manual clock\)"):
+        x.wait(timeout=2)
+    assert sim.time() == pytest.approx(t0 + 2, abs=EDGE) and x.position == 2000
+    other.kmcsim_use_real_clock(50)
+    assert other.clock.description == "virtual time, real clock at rate 50"
+    other.kmcsim_reset()
+    assert other.clock.description == "virtual time, manual clock" and other.card_count is None
+
+
 def test_card_wait_returns_each_axis_stop_reason(card, sim):
     for axis in card.axes:
         constant_speed(axis, 1000)

@@ -96,15 +96,16 @@ def _interpreter(name):
 
 
 def _snapshot(folder):
-    """Every file and folder under folder, with size and time, but Python's
-    own bytecode caches (which pip does not write)."""
+    """Every folder under folder, and every file with its size and time, but
+    Python's own bytecode caches, which pip does not write (a folder's time
+    is left out: a cache written into it by another process changes it)."""
     seen = set()
     for top, dirs, files in os.walk(folder):
         dirs[:] = [d for d in dirs if d != "__pycache__"]
-        for name in dirs + files:
-            path = os.path.join(top, name)
-            info = os.lstat(path)
-            seen.add((os.path.relpath(path, folder), info.st_size, info.st_mtime_ns))
+        seen.update((os.path.relpath(os.path.join(top, d), folder), "folder") for d in dirs)
+        for name in files:
+            info = os.lstat(os.path.join(top, name))
+            seen.add((os.path.relpath(os.path.join(top, name), folder), info.st_size, info.st_mtime_ns))
     return seen
 
 

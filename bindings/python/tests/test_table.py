@@ -97,7 +97,18 @@ def test_the_simulator_structures_and_inputs_match_the_header():
         assert fields == list(cls._fields_)
     assert structs == {}
     inputs = {k.name[len("KMCSIM_IN_"):]: int(k.value) for k in API.constants if k.name.startswith("KMCSIM_IN_")}
-    assert {m.name: m.value for m in sim.Input} == inputs
+    assert sim.INPUT_CODES == inputs
+
+
+def test_every_simulated_input_has_exactly_one_name():
+    """Input (read_bit's numbers) and ExtraInput together name each input of
+    each axis once, and EMG once."""
+    lines = list(sim.INPUT_LINES.values())
+    per_axis = [code for name, code in sim.INPUT_CODES.items() if name != "EMG"]
+    want = [(axis, code) for axis in range(1, 5) for code in per_axis] + [(1, sim.INPUT_CODES["EMG"])]
+    assert sorted(lines) == sorted(want)
+    assert set(sim.INPUT_LINES) == set(constants.Input) | set(sim.ExtraInput)
+    assert sim.Input is constants.Input
 
 
 def _defines():

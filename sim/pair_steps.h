@@ -75,7 +75,7 @@ public:
     uint64_t count_cost() const { return by_steps_ ? 4 * narrow_ : 128 * rows_; }
 
 private:
-    uint64_t in_rect(uint64_t j) const;   // points with step number in 1..j
+    uint64_t in_rect(uint64_t j) const;   // points with step number in 1..j (j >= 1)
     uint64_t by_steps(uint64_t j) const;  // the same from the narrow side's steps
 
     uint64_t l_ = 0, a_ = 0, b_ = 0;
@@ -86,7 +86,7 @@ private:
     uint64_t s1_ = 0, s2_ = 0;                       // their step numbers modulo P
     int64_t y0_ = 0, y1_ = 0;                        // rows that can meet the rectangle
     uint64_t rows_ = 0;
-    uint64_t per_period_ = 0;  // points in the rectangle
+    uint64_t per_period_ = 0;  // points in the rectangle, counted by columns
     bool by_steps_ = false;
     uint64_t narrow_ = 0;  // steps of the narrow side's own in the whole line
 };

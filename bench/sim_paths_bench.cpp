@@ -163,75 +163,86 @@ BENCHMARK(BM_LongLine3Access)
 // line starts from the origin, the clock jumps far into it twice (to 9 % and
 // 61 % of the path), the positions are read after each jump, and the line
 // is stopped. Every call is timed on its own: the start, each advance, each
-// position read and the stop. Reported: the longest call (worst_us) and the
-// shape it came from (worst_shape, index into the table times 16, plus the
-// sign combination times 2, plus 1 with constant vector speed).
+// position read and the stop; each line runs three times and a call counts
+// with its shortest time, so that a preempted call does not pass for a
+// slow one. Reported for each mode (plain, vector): the longest call in
+// microseconds and the shape it came from (index into the table times 8
+// plus the sign combination, bit k negating axis k + 1).
 void BM_LineShapesWorstCall(benchmark::State& state) {
     static constexpr int32_t SHAPES[][3] = {
-        {2147483647, 1073493117, 1015708786},   // two long unrelated shorter axes
-        {2147483647, 1518500249, 1239850262},   // about 1 : 1/sqrt 2 : 1/sqrt 3
-        {2147483647, 1327217884, 820265763},    // golden ratios
-        {INT32_MIN, 2147483647, 1234567891},    // 2^31 and a near-equal axis
-        {2147483647, 1073741824, 1073741823},   // shorter axes near-equal, half
-        {2147483647, 2147483646, 2147483645},   // all near-equal
-        {2147483647, 715827883, 1431655765},    // near 1 : 1/3 : 2/3
-        {2000000000, 1300000001, 700000003},    // long, coprime
-        {1999999999, 999999999, 666666667},     // near 1 : 1/2 : 1/3
-        {534489600, 5, 1},                      // two short shorter axes
-        {2147483647, 3, 1073741825},            // one short, one near half
-        {2147483647, 65537, 2147418113},        // one short, one near full
+        {2147483647, 1073493117, 1015708786},  // two long unrelated shorter axes
+        {2147483647, 1518500249, 1239850262},  // about 1 : 1/sqrt 2 : 1/sqrt 3
+        {2147483647, 1327217884, 820265763},   // golden ratios
+        {INT32_MIN, 2147483647, 1234567891},   // 2^31 and a near-equal axis
+        {2147483647, 1073741824, 1073741823},  // shorter axes near-equal, half
+        {2147483647, 2147483646, 2147483645},  // all near-equal
+        {2147483647, 715827883, 1431655765},   // near 1 : 1/3 : 2/3
+        {2000000000, 1300000001, 700000003},   // long, coprime
+        {1999999999, 999999999, 666666667},    // near 1 : 1/2 : 1/3
+        {534489600, 5, 1},                     // two short shorter axes
+        {2147483647, 3, 1073741825},           // one short, one near half
+        {2147483647, 65537, 2147418113},       // one short, one near full
     };
     constexpr int SHAPE_COUNT = sizeof(SHAPES) / sizeof(SHAPES[0]);
+    constexpr int CALLS = 10, RUNS = 3;
     // 4,000,000 steps per second: a line of 2^31 steps takes 537 s.
     constexpr double STEPS_PER_S = 4000000.0;
-    double worst = 0;
-    int worst_shape = -1;
-    auto timed = [&](int shape, auto call) {
-        const auto t0 = std::chrono::steady_clock::now();
-        call();
-        const double us =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                .count();
-        if (us > worst) {
-            worst = us;
-            worst_shape = shape;
-        }
-    };
+    double worst[2] = {0, 0};
+    int worst_shape[2] = {-1, -1};
     for (auto _ : state) {
-        for (int vector = 0; vector <= 1; ++vector) {
-            setup(vector != 0);
+        for (int mode = 0; mode <= 1; ++mode) {
+            setup(mode != 0);
             for (int s = 0; s < SHAPE_COUNT; ++s) {
                 for (int signs = 0; signs < 8; ++signs) {
                     int32_t e[3];
+                    uint32_t longest = 0;
                     for (int a = 0; a < 3; ++a) {
                         const int32_t v = SHAPES[s][a];
                         e[a] = (signs >> a & 1) != 0 && v != INT32_MIN ? -v : v;
+                        const uint32_t m =
+                            e[a] < 0 ? 0u - static_cast<uint32_t>(e[a]) : static_cast<uint32_t>(e[a]);
+                        longest = std::max(longest, m);
                     }
-                    const int shape = s * 16 + signs * 2 + vector;
-                    uint32_t longest = 0;
-                    for (const int32_t v : e)
-                        longest = std::max(longest, v < 0 ? 0u - static_cast<uint32_t>(v)
-                                                          : static_cast<uint32_t>(v));
                     const double duration = static_cast<double>(longest) / STEPS_PER_S;
-                    rewind();
-                    timed(shape, [&] { inp_move3(0, 1, 2, 3, e[0], e[1], e[2]); });
-                    double now = 0;
-                    for (const double at : {0.09, 0.61}) {
-                        timed(shape, [&] { kmcsim_advance(at * duration - now); });
-                        now = at * duration;
-                        for (int a = 1; a <= 3; ++a) {
-                            int32_t p = 0;
-                            timed(shape, [&] { get_command_pos(0, a, &p); });
-                            benchmark::DoNotOptimize(p);
+                    double shortest[CALLS];
+                    std::fill(shortest, shortest + CALLS, 1e300);
+                    for (int run = 0; run < RUNS; ++run) {
+                        int call = 0;
+                        auto timed = [&](auto f) {
+                            const auto t0 = std::chrono::steady_clock::now();
+                            f();
+                            const std::chrono::duration<double, std::micro> us =
+                                std::chrono::steady_clock::now() - t0;
+                            shortest[call] = std::min(shortest[call], us.count());
+                            ++call;
+                        };
+                        rewind();
+                        timed([&] { inp_move3(0, 1, 2, 3, e[0], e[1], e[2]); });
+                        double now = 0;
+                        for (const double at : {0.09, 0.61}) {
+                            timed([&] { kmcsim_advance(at * duration - now); });
+                            now = at * duration;
+                            for (int a = 1; a <= 3; ++a) {
+                                int32_t p = 0;
+                                timed([&] { get_command_pos(0, a, &p); });
+                                benchmark::DoNotOptimize(p);
+                            }
                         }
+                        timed([&] { sudden_stop(0, 1); });
                     }
-                    timed(shape, [&] { sudden_stop(0, 1); });
+                    const double line_worst = *std::max_element(shortest, shortest + CALLS);
+                    if (line_worst > worst[mode]) {
+                        worst[mode] = line_worst;
+                        worst_shape[mode] = s * 8 + signs;
+                    }
                 }
             }
         }
     }
-    state.counters["worst_us"] = worst;
-    state.counters["worst_shape"] = worst_shape;
+    state.counters["plain_worst_us"] = worst[0];
+    state.counters["plain_worst_shape"] = worst_shape[0];
+    state.counters["vector_worst_us"] = worst[1];
+    state.counters["vector_worst_shape"] = worst_shape[1];
 }
 BENCHMARK(BM_LineShapesWorstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 

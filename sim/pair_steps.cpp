@@ -176,6 +176,53 @@ PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a),
     narrow_ = u1_ - u0_ <= v1_ - v0_ ? (not_a_ ? steps - a : a) : (not_b_ ? steps - b : b);
     by_steps_ = narrow_ <= 2 * rows_;
     per_period_ = lattice_in_rect(base, g1, v, g2, u0_, u1_, v0_, v1_);
+
+    rem_[0] = p;
+    rem_[1] = s1_;
+    for (int i = 1; i + 1 < CHAIN_MAX && rem_[i] != 0; ++i) {
+        quo_[i] = rem_[i - 1] / rem_[i];
+        rem_[i + 1] = rem_[i - 1] % rem_[i];
+    }
+}
+
+// floor_sum(n, P, s1, b) - floor_sum(n, P, s1, c) (c <= b), both sums in
+// step: at level i the modulus is r[i - 1] and the slope r[i], and the next
+// level's slope reduces by quo[i]; the two only differ in n and b.
+uint64_t PairSteps::row_sums(uint64_t n, uint64_t b, uint64_t c) const {
+    uint64_t sum = 0, nc = n;
+    bool b_on = true, c_on = true;
+    for (int i = 1; i < CHAIN_MAX && (b_on || c_on); ++i) {
+        const uint64_t m = rem_[i - 1], a = rem_[i], q = quo_[i];
+        if (b_on) {
+            if (b >= m) {
+                sum += n * (b / m);
+                b %= m;
+            }
+            const uint64_t top = a * n + b;
+            if (top < m) {
+                b_on = false;
+            } else {
+                n = top / m;
+                b = top % m;
+                sum += pairs(n) * q;
+            }
+        }
+        if (c_on) {
+            if (c >= m) {
+                sum -= nc * (c / m);
+                c %= m;
+            }
+            const uint64_t top = a * nc + c;
+            if (top < m) {
+                c_on = false;
+            } else {
+                nc = top / m;
+                c = top % m;
+                sum -= pairs(nc) * q;
+            }
+        }
+    }
+    return sum;
 }
 
 // The narrow side's own steps up to j, each checked against the other side.
@@ -230,7 +277,7 @@ uint64_t PairSteps::in_rect(uint64_t j) const {
         // (s1 x + b - 1 + P) / P and (s1 x + b - part - 1 + P) / P differ
         // by one exactly there.
         const uint64_t b = (mul_mod(mod(xlo, p), s1_, p) + mul_mod(mod(y, p), s2_, p)) % p;
-        total += floor_sum(count, p, s1_, b + p - 1) - floor_sum(count, p, s1_, b + p - 1 - part);
+        total += row_sums(count, b + p - 1, b + p - 1 - part);
     }
     return total;
 }

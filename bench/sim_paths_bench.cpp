@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -159,13 +160,15 @@ BENCHMARK(BM_LongLine3Access)
 
 // The worst single call over three-axis line shapes: lengths up to 2^31 on
 // an axis, shorter axes long and short, coprime, near-equal and near-simple
-// ratios, every sign combination, constant vector speed on and off. Each
-// line starts from the origin, the clock jumps far into it twice (to 9 % and
+// ratios, every sign combination; plain, with constant vector speed, and
+// with constant vector speed and both soft limits of every axis armed at
+// 95 % of its travel, which the card plans as events. Each line starts from
+// the origin, the clock jumps far into it twice (to 9 % and
 // 61 % of the path), the positions are read after each jump, and the line
 // is stopped. Every call is timed on its own: the start, each advance, each
 // position read and the stop; each line runs three times and a call counts
 // with its shortest time, so that a preempted call does not pass for a
-// slow one. Reported for each mode (plain, vector): the longest call in
+// slow one. Reported for each mode (plain, vector, limits): the longest call in
 // microseconds and the shape it came from (index into the table times 8
 // plus the sign combination, bit k negating axis k + 1).
 void BM_LineShapesWorstCall(benchmark::State& state) {
@@ -187,10 +190,11 @@ void BM_LineShapesWorstCall(benchmark::State& state) {
     constexpr int CALLS = 10, RUNS = 3;
     // 4,000,000 steps per second: a line of 2^31 steps takes 537 s.
     constexpr double STEPS_PER_S = 4000000.0;
-    double worst[2] = {0, 0};
-    int worst_shape[2] = {-1, -1};
+    constexpr int MODES = 3;
+    double worst[MODES] = {};
+    int worst_shape[MODES] = {-1, -1, -1};
     for (auto _ : state) {
-        for (int mode = 0; mode <= 1; ++mode) {
+        for (int mode = 0; mode < MODES; ++mode) {
             setup(mode != 0);
             for (int s = 0; s < SHAPE_COUNT; ++s) {
                 for (int signs = 0; signs < 8; ++signs) {
@@ -199,11 +203,17 @@ void BM_LineShapesWorstCall(benchmark::State& state) {
                     for (int a = 0; a < 3; ++a) {
                         const int32_t v = SHAPES[s][a];
                         e[a] = (signs >> a & 1) != 0 && v != INT32_MIN ? -v : v;
-                        const uint32_t m =
-                            e[a] < 0 ? 0u - static_cast<uint32_t>(e[a]) : static_cast<uint32_t>(e[a]);
+                        const uint32_t m = e[a] < 0 ? 0u - static_cast<uint32_t>(e[a])
+                                                    : static_cast<uint32_t>(e[a]);
                         longest = std::max(longest, m);
                     }
                     const double duration = static_cast<double>(longest) / STEPS_PER_S;
+                    for (int a = 0; a < 3 && mode == 2; ++a) {
+                        const double m = std::abs(static_cast<double>(e[a]));
+                        const auto limit = static_cast<int32_t>(0.95 * m);
+                        set_soft_limit(0, a + 1, limit, -limit);
+                        enable_soft_limit(0, a + 1, 0);
+                    }
                     double shortest[CALLS];
                     std::fill(shortest, shortest + CALLS, 1e300);
                     for (int run = 0; run < RUNS; ++run) {
@@ -243,6 +253,8 @@ void BM_LineShapesWorstCall(benchmark::State& state) {
     state.counters["plain_worst_shape"] = worst_shape[0];
     state.counters["vector_worst_us"] = worst[1];
     state.counters["vector_worst_shape"] = worst_shape[1];
+    state.counters["limits_worst_us"] = worst[2];
+    state.counters["limits_worst_shape"] = worst_shape[2];
 }
 BENCHMARK(BM_LineShapesWorstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -85,8 +85,9 @@ uint64_t lattice_in_rect(int64_t base, int64_t g1, int64_t v, int64_t g2, int64_
     const auto rise = static_cast<uint64_t>(g2 - v);
     auto below = [&](int64_t b) {  // the sum of floor((b + i rise) / g2), modulo 2^64
         const int64_t q = floor_div(b, g2);
-        return static_cast<uint64_t>(q) * columns +
-               floor_sum(columns, static_cast<uint64_t>(g2), rise, static_cast<uint64_t>(b - q * g2));
+        return static_cast<uint64_t>(q) * columns + floor_sum(columns, static_cast<uint64_t>(g2),
+                                                              rise,
+                                                              static_cast<uint64_t>(b - q * g2));
     };
     return below(v1 - 1 - w0) - below(v0 - 1 - w0);
 }

@@ -107,12 +107,16 @@ TEST(PairSteps, WholePeriodsAgreeWithTheRowsBeforeThem) {
         uint64_t l, a, b;  // a line of one period
     };
     const Case periods[] = {
-        {1073741824, 536746558, 507854393}, {1073741823, 268435455, 805306367},
-        {715827882, 600000001, 100000003},  {32767, 16000, 1},
-        {99991, 49999, 77777},              {65536, 32767, 32769},
+        {1073741824, 536746558, 507854393},
+        {1073741823, 268435455, 805306367},
+        {715827882, 600000001, 100000003},
+        {32767, 16000, 1},
+        {99991, 49999, 77777},
+        {65536, 32767, 32769},
     };
     for (const Case& c : periods) {
-        for (const uint64_t g : {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{64}, uint64_t{65536}}) {
+        for (const uint64_t g :
+             {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{64}, uint64_t{65536}}) {
             if (c.l * g > (uint64_t{1} << 31)) continue;
             const PairSteps p(c.l * g, c.a * g, c.b * g);
             for (const uint64_t k : {uint64_t{1}, g / 2, g}) {

@@ -17,9 +17,9 @@
 // visited instead, each a few divisions. A whole period's points are
 // counted in closed form, column by column of the lattice's Hermite basis.
 //
-// The count below a step is the number of lattice points of a box in a
-// three-dimensional lattice (step number, and the two axes' phases), which
-// no fixed number of plane floor sums gives; the rows are what bounds it.
+// The count below a step is the number of points of a three-dimensional
+// lattice (step number and the two axes' phases) in a box; it is summed
+// row by row, and the rows bound what it costs.
 #pragma once
 
 #include <cstdint>

@@ -5,16 +5,14 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/registers.h"
+#include "core/card_facts.h"
 
 namespace kmc::sim {
 namespace {
 
-constexpr int32_t RESET_RANGE = 8000000;
 constexpr double FILTER_UNIT = 2e-6;  // filter time of code c: 2 us x 4^c
 constexpr uint16_t AXIS_BITS = 0x0F00;
 constexpr uint16_t READ_MAX = 0xFFFF;
-constexpr double ACC_UNIT = 125.0;
 
 bool bit(uint32_t value, uint32_t mask) {
     return (value & mask) != 0;
@@ -115,7 +113,7 @@ void Card::reset() {
         Unit& u = units_[i];
         u = Unit{};
         u.index = i;
-        u.range = RESET_RANGE;
+        u.range = RANGE_MAX;
         u.level = raw_[i];
         std::fill(std::begin(u.pending.v), std::end(u.pending.v), INF);
         u.soft_t[0] = u.soft_t[1] = INF;

@@ -26,7 +26,6 @@
 namespace kmc::sim {
 
 inline constexpr int CARD_AXES = 4;
-inline constexpr int CARD_WINDOW_PORTS = 16;
 
 // An axis's inputs, numbered as the simulator's interface numbers them.
 // EMG is one input of the card, seen by every axis.

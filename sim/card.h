@@ -158,8 +158,13 @@ private:
     };
 
     void reset();
+    // Commands: the table, one row per code.
+    struct Command;
+    static const Command* command_of(uint8_t word_code);
     bool command(uint16_t word, double t);
-    void command_axis(Unit& u, uint8_t code, double t);
+    static void load_counter(Card& c, Unit& u, uint8_t code, double t);
+    static void latch_read(Card& c, uint8_t code, double t);
+    static void path_command(Card& c, uint8_t code, double t);
     uint32_t read_value(const Unit& u, uint8_t code, double t) const;
     uint16_t rr0() const;
     uint16_t rr1(const Unit& u, double t) const;

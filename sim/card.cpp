@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/card_facts.h"
+#include "sim/soft_limit.h"
 
 namespace kmc::sim {
 namespace {
@@ -15,6 +16,11 @@ constexpr uint16_t READ_MAX = 0xFFFF;
 
 bool bit(uint32_t value, uint32_t mask) {
     return (value & mask) != 0;
+}
+
+template <class U>
+SoftLimit soft_limit(const U& u, int dir) {
+    return SoftLimit(u.wr2, u.comp1, u.comp2, dir);
 }
 
 // The filter group of each input (extended configuration low word).
@@ -226,8 +232,8 @@ uint16_t Card::rr1(const Unit& u, double t) const {
 uint16_t Card::rr2(const Unit& u, double t) const {
     uint16_t r = 0;
     const int32_t pos = position(u, compared(u), t);
-    if (bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1) r |= RR2_SLMT_PLUS;
-    if (bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2) r |= RR2_SLMT_MINUS;
+    if (soft_limit(u, +1).reached(pos)) r |= RR2_SLMT_PLUS;
+    if (soft_limit(u, -1).reached(pos)) r |= RR2_SLMT_MINUS;
     if (u.level[Input::lmt_minus]) r |= RR2_LMT_MINUS;
     if (u.level[Input::lmt_plus]) r |= RR2_LMT_PLUS;
     if (u.level[Input::alarm]) r |= RR2_ALARM;
@@ -404,9 +410,7 @@ uint16_t Card::conditions(const Unit& u, int direction, bool* sudden) const {
 }
 
 bool Card::soft_limit_reached(const Unit& u, double t) const {
-    const int32_t pos = position(u, compared(u), t);
-    if (u.motion.direction() > 0) return bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1;
-    return bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2;
+    return soft_limit(u, u.motion.direction()).reached(position(u, compared(u), t));
 }
 
 // When the drive, as it now runs, reaches its soft limit: the pulse that
@@ -415,15 +419,10 @@ bool Card::soft_limit_reached(const Unit& u, double t) const {
 void Card::plan_soft_limits(Unit& u, double t) {
     u.soft_t[0] = u.soft_t[1] = INF;
     if (!u.motion.pulsing(t)) return;
-    const Counter c = compared(u);
-    if (u.motion.direction() > 0) {
-        if (bit(u.wr2, WR2_SLMT_PLUS)) {
-            u.soft_t[0] = u.motion.time_until(c, t, u.comp1, true, &u.soft_n[0]);
-        }
-    } else if (bit(u.wr2, WR2_SLMT_MINUS) && u.comp2 != INT32_MAX) {
-        // position <= COMP2 is position >= COMP2 + 1 turning false.
-        u.soft_t[1] = u.motion.time_until(c, t, u.comp2 + 1, false, &u.soft_n[1]);
-    }
+    const SoftLimit l = soft_limit(u, u.motion.direction());
+    if (!l.enabled() || l.always()) return;  // always: stopped at the drive's start
+    const int i = u.motion.direction() > 0 ? 0 : 1;
+    u.soft_t[i] = u.motion.time_until(compared(u), t, l.threshold(), l.want(), &u.soft_n[i]);
 }
 
 // The pulse output is over: the drive ends, or with the in-position wait
@@ -869,21 +868,14 @@ void Card::plan_path(double t) {
         const Counter c = compared(u);
         const int32_t pos = path_.run.position(i, c, t);
         uint64_t j = 0;
-        if (bit(u.wr2, WR2_SLMT_PLUS)) {
-            if (pos >= u.comp1) {
-                const double at = path_.run.time_of_move(i, +1, from, &j);
+        for (const int dir : {+1, -1}) {
+            const SoftLimit l = soft_limit(u, dir);
+            if (!l.enabled()) continue;
+            if (l.reached(pos)) {  // the next step on the way out is not taken
+                const double at = path_.run.time_of_move(i, dir, from, &j);
                 consider(at, PathStop::before_step, j, 0, u.index);
             } else {
-                const double at = path_.run.time_until(i, c, u.comp1, true, from, &j);
-                consider(at, PathStop::at_step, j, 0, u.index);
-            }
-        }
-        if (bit(u.wr2, WR2_SLMT_MINUS)) {
-            if (pos <= u.comp2) {
-                const double at = path_.run.time_of_move(i, -1, from, &j);
-                consider(at, PathStop::before_step, j, 0, u.index);
-            } else {  // position <= COMP2 is position >= COMP2 + 1 turning false
-                const double at = path_.run.time_until(i, c, u.comp2 + 1, false, from, &j);
+                const double at = path_.run.time_until(i, c, l.threshold(), l.want(), from, &j);
                 consider(at, PathStop::at_step, j, 0, u.index);
             }
         }
@@ -916,9 +908,7 @@ void Card::path_step(double t) {
         const uint16_t limits =
             conditions(u, d, &sudden) & static_cast<uint16_t>(RR1_END_LMT_PLUS | RR1_END_LMT_MINUS);
         const int32_t pos = path_.run.position(i, compared(u), t);
-        const bool soft = d > 0 ? bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1
-                                : bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2;
-        if (limits != 0 || soft) {
+        if (limits != 0 || soft_limit(u, d).reached(pos)) {
             u.causes |= limits;
             path_.run.sudden_stop(t);
             return;
@@ -1129,13 +1119,7 @@ void Card::handwheel(int axis, int counts, Time now) {
         const Counter c = compared(u);
         const auto p = static_cast<uint32_t>(u.motion.position(c, t));
         const int step = c == Counter::actual && u.motion.actual_reversed() ? -a.dir : a.dir;
-        if (a.dir > 0 && bit(u.wr2, WR2_SLMT_PLUS))
-            n = std::min(n, steps_until_at_least(p, step, u.comp1, true));
-        if (a.dir < 0 && bit(u.wr2, WR2_SLMT_MINUS)) {
-            n = u.comp2 == INT32_MAX
-                    ? 0
-                    : std::min(n, steps_until_at_least(p, step, u.comp2 + 1, false));
-        }
+        n = std::min(n, soft_limit(u, a.dir).steps_until(p, step));
         const auto moved = static_cast<uint32_t>(n);
         const auto cmd = static_cast<uint32_t>(u.motion.command_pos(t));
         const auto act = static_cast<uint32_t>(u.motion.actual_pos(t));

@@ -79,7 +79,7 @@ void Card::reset() {
     path_ = PathControl{};  // the path with its stop plan and stepping mode
     path_.stop_t = INF;
     sync_.reset();
-    find_next();
+    schedule();
 }
 
 // ---------------------------------------------------------------------------
@@ -165,7 +165,7 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
     }
     // Events that the write brought forward to now are carried out now.
     if (changed) {
-        find_next();
+        schedule();
         advance(t);
     }
 }
@@ -480,7 +480,7 @@ bool Card::set_input(int axis, int input, bool level, Time at, Time now) {
 
 void Card::apply_input(int axis, Input in, bool level, double t) {
     apply_raw(axis, in, level, t);
-    find_next();
+    schedule();
     advance(t);
 }
 
@@ -498,7 +498,7 @@ bool Card::schedule_input(int axis, Input in, bool level, double at) {
                  static_cast<size_t>(first_ + scheduled_ - i) * sizeof(Scheduled));
     schedule_[i] = Scheduled{at, static_cast<uint8_t>(axis), static_cast<uint8_t>(in), level};
     ++scheduled_;
-    find_next();
+    schedule();
     return true;
 }
 
@@ -510,7 +510,7 @@ void Card::set_actual_pos(int axis, int32_t value, Time now) {
     load(u, Counter::actual, t, value);
     update(u, t);
     check_compare(u, t);
-    find_next();
+    schedule();
     advance(t);
 }
 
@@ -573,109 +573,6 @@ double Card::filter_time(const Unit& u, Input in) const {
     if (!bit(u.ext, filter_group(in))) return 0;
     const unsigned code = (u.ext & EXT_LO_FILTER_TIME_MASK) >> EXT_LO_FILTER_TIME_SHIFT;
     return FILTER_UNIT * static_cast<double>(1u << (2 * code));
-}
-
-// ---------------------------------------------------------------------------
-// Events
-// ---------------------------------------------------------------------------
-
-// Carries out, in time order, every event up to and including time t.
-void Card::advance(double t) {
-    while (next_t_ <= t) {
-        const double te = next_t_;
-        now_ = te;
-        Unit& u = units_[next_axis_];
-        switch (next_kind_) {
-        case Event::raw_input: {
-            const Scheduled e = schedule_[first_];
-            --scheduled_;
-            first_ = scheduled_ == 0 ? 0 : first_ + 1;
-            apply_raw(e.axis, static_cast<Input>(e.input), e.level, te);
-            break;
-        }
-        case Event::filtered_input: {
-            const bool before = u.level.v[next_index_];
-            u.pending.v[next_index_] = INF;
-            u.level.v[next_index_] = raw_[u.index].v[next_index_];
-            update(u, te);
-            took_level(u, static_cast<Input>(next_index_), before, te);
-            break;
-        }
-        case Event::compare: {
-            const int reg = next_index_;
-            // The output changes on pulse (or step) cmp_n: planning goes
-            // on from there, even where the time of that pulse rounds to
-            // the one before it.
-            u.cmp_t[reg] = INF;
-            u.cmp[reg] = !u.cmp[reg];
-            u.cmp_held[reg] = true;
-            u.cmp_since[reg] = u.in_path ? path_.run.start_time() : u.motion.start_time();
-            fire(u, compare_event(reg + 1, u.cmp[reg]), te, true, u.cmp_n[reg]);
-            break;
-        }
-        case Event::path_stop:
-            path_.stop_t = INF;
-            units_[path_.stop_axis].causes |= path_.stop_cause;
-            if (path_.stop_kind == PathStop::at_step) {
-                path_.run.stop_at_step(path_.stop_step);
-            } else if (path_.stop_kind == PathStop::before_step) {
-                path_.run.stop_before_step(path_.stop_step);
-            } else {
-                stop_path(units_[path_.stop_axis], 0, false, te);
-            }
-            break;
-        case Event::path_end:
-            path_ended(te);
-            break;
-        case Event::drive_end:
-            drive_ended(u, te);
-            break;
-        case Event::soft_limit: {
-            u.soft_t[next_index_] = INF;
-            const double end = u.motion.end_time();
-            u.motion.stop_at_pulse(u.soft_n[next_index_]);
-            if (u.motion.end_time() < end) u.sudden = true;
-            break;
-        }
-        case Event::none:
-            return;
-        }
-        find_next();
-    }
-}
-
-void Card::find_next() {
-    next_t_ = INF;
-    next_kind_ = Event::none;
-    auto consider = [this](double at, Event kind, int axis, int index) {
-        if (at < next_t_ || (at == next_t_ && at < INF && kind < next_kind_)) {
-            next_t_ = at;
-            next_kind_ = kind;
-            next_axis_ = axis;
-            next_index_ = index;
-        }
-    };
-    if (scheduled_ > 0) consider(schedule_[first_].at, Event::raw_input, 0, 0);
-    for (const Unit& u : units_) {
-        for (int in = 0; in < INPUTS; ++in) {
-            if (u.pending.v[in] < INF)
-                consider(u.pending.v[in], Event::filtered_input, u.index, in);
-        }
-        if (u.end_pending) consider(u.motion.end_time(), Event::drive_end, u.index, 0);
-        consider(u.soft_t[0], Event::soft_limit, u.index, 0);
-        consider(u.soft_t[1], Event::soft_limit, u.index, 1);
-    }
-    // Interpolation and comparators: planned afresh from the state now.
-    plan_path(now_);
-    if (path_.on) {
-        consider(path_.stop_t, Event::path_stop, path_.stop_axis, 0);
-        consider(path_.run.end_time(), Event::path_end, 0, 0);
-    }
-    for (Unit& u : units_) {
-        plan_compare(u, now_);
-        consider(u.cmp_t[0], Event::compare, u.index, 0);
-        consider(u.cmp_t[1], Event::compare, u.index, 1);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -943,7 +840,7 @@ void Card::step_signal(Time now) {
     advance(t);
     now_ = t;
     if (path_.on && path_.run.stepped() && path_.by_signal) path_step(t);
-    find_next();
+    schedule();
     advance(t);
 }
 
@@ -1130,7 +1027,7 @@ void Card::handwheel(int axis, int counts, Time now) {
                       static_cast<int32_t>(act_minus ? act - moved : act + moved));
         check_compare(u, t);
     }
-    find_next();
+    schedule();
     advance(t);
 }
 

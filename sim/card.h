@@ -223,11 +223,20 @@ private:
     void refilter(Unit& u, Input in, double t);
     double filter_time(const Unit& u, Input in) const;
 
-    // Events.
+    // Events: the next one chosen, without side effects, from what is
+    // planned; carried out in time order.
+    struct Next {
+        double at = INF;
+        Event kind = Event::none;
+        int axis = 0;
+        int index = 0;  // the input, compare register or soft limit
+    };
+    Next next_event() const;
+    void apply(const Next& e);
+    void schedule();  // plans what depends on the state now, then chooses
     void advance(double t);
-    void find_next();
 
-    double next_t_ = 0;  // the earliest event, and which one
+    Next next_{0, Event::none, 0, 0};  // the earliest event; zero until power-on
     PerInput<double> raw_since_[CARD_AXES];
     Unit units_[CARD_AXES];
     Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
@@ -252,14 +261,10 @@ private:
     SyncUnit sync_;
     double now_ = 0;  // the time of the access or event being carried out
 
-    int next_axis_ = 0;
-    int next_index_ = 0;
-
     uint16_t addressed_mask_ = 0;  // axis bits of the last command word
     uint16_t wr4_ = 0, wr5_ = 0, wr6_ = 0, wr7_ = 0;
     uint16_t rr6_ = 0, rr7_ = 0;
     bool inp_dec_ = false;
-    Event next_kind_ = Event::none;
     PerInput<bool> raw_[CARD_AXES];  // inputs as set from outside
 };
 

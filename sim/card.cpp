@@ -11,7 +11,6 @@
 namespace kmc::sim {
 namespace {
 
-constexpr double FILTER_UNIT = 2e-6;  // filter time of code c: 2 us x 4^c
 constexpr uint16_t READ_MAX = 0xFFFF;
 
 bool bit(uint32_t value, uint32_t mask) {
@@ -23,37 +22,12 @@ SoftLimit soft_limit(const U& u, int dir) {
     return SoftLimit(u.wr2, u.comp1, u.comp2, dir);
 }
 
-// The filter group of each input (extended configuration low word).
-uint16_t filter_group(Input in) {
-    switch (in) {
-    case Input::lmt_plus:
-    case Input::lmt_minus:
-    case Input::alarm:
-    case Input::emg:
-        return EXT_LO_FILTER_GROUP1;
-    case Input::stop0:
-    case Input::stop1:
-    case Input::stop2:
-        return EXT_LO_FILTER_GROUP2;
-    case Input::inpos:
-    case Input::in3:
-    case Input::in4:
-    case Input::in5:
-    case Input::in6:
-        return EXT_LO_FILTER_GROUP3;
-    case Input::trig:
-        return EXT_LO_FILTER_GROUP4;
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
 // Power-on: every input high (EMG released), then the reset state.
 void Card::power_on() {
     *this = Card{};
-    for (auto& axis : raw_) std::fill(std::begin(axis.v), std::end(axis.v), true);
+    inputs_.power_on();
     reset();
 }
 
@@ -67,11 +41,10 @@ void Card::reset() {
         u = Unit{};
         u.index = i;
         u.range = RANGE_MAX;
-        u.level = raw_[i];
-        std::fill(std::begin(u.pending.v), std::end(u.pending.v), INF);
         u.soft_t[0] = u.soft_t[1] = INF;
         u.cmp_t[0] = u.cmp_t[1] = INF;
     }
+    inputs_.reset();
     addressed_mask_ = 0;
     wr4_ = wr5_ = wr6_ = wr7_ = 0;
     rr6_ = rr7_ = 0;
@@ -234,11 +207,11 @@ uint16_t Card::rr2(const Unit& u, double t) const {
     const int32_t pos = position(u, compared(u), t);
     if (soft_limit(u, +1).reached(pos)) r |= RR2_SLMT_PLUS;
     if (soft_limit(u, -1).reached(pos)) r |= RR2_SLMT_MINUS;
-    if (u.level[Input::lmt_minus]) r |= RR2_LMT_MINUS;
-    if (u.level[Input::lmt_plus]) r |= RR2_LMT_PLUS;
-    if (u.level[Input::alarm]) r |= RR2_ALARM;
-    if (u.level[Input::emg]) r |= RR2_EMG;
-    if (u.level[Input::inpos]) r |= RR2_INPOS;
+    if (inputs_.level(u.index, Input::lmt_minus)) r |= RR2_LMT_MINUS;
+    if (inputs_.level(u.index, Input::lmt_plus)) r |= RR2_LMT_PLUS;
+    if (inputs_.level(u.index, Input::alarm)) r |= RR2_ALARM;
+    if (inputs_.level(u.index, Input::emg)) r |= RR2_EMG;
+    if (inputs_.level(u.index, Input::inpos)) r |= RR2_INPOS;
     if (u.home_limit) r |= RR2_HOME_LIMIT_ERROR;
     return r;
 }
@@ -246,13 +219,13 @@ uint16_t Card::rr2(const Unit& u, double t) const {
 uint16_t Card::input_byte(const Unit& u) const {
     uint16_t r = 0;
     for (int n = 0; n < 3; ++n) {
-        if (u.level[stop_input(n)]) r |= static_cast<uint16_t>(kmc::IN_STOP0 << n);
+        if (inputs_.level(u.index, stop_input(n))) r |= static_cast<uint16_t>(kmc::IN_STOP0 << n);
     }
-    if (u.level[Input::in3]) r |= kmc::IN_IN3;
-    if (u.level[Input::in4]) r |= kmc::IN_IN4;
-    if (u.level[Input::in5]) r |= kmc::IN_IN5;
-    if (u.level[Input::in6]) r |= kmc::IN_IN6;
-    if (u.level[Input::trig]) r |= kmc::IN_TRIG;
+    if (inputs_.level(u.index, Input::in3)) r |= kmc::IN_IN3;
+    if (inputs_.level(u.index, Input::in4)) r |= kmc::IN_IN4;
+    if (inputs_.level(u.index, Input::in5)) r |= kmc::IN_IN5;
+    if (inputs_.level(u.index, Input::in6)) r |= kmc::IN_IN6;
+    if (inputs_.level(u.index, Input::trig)) r |= kmc::IN_TRIG;
     return r;
 }
 
@@ -338,7 +311,7 @@ void Card::update(Unit& u, double t) {
     // A homing step ends on its input at its level.
     if (u.homing.active() && !u.home_found && u.motion.pulsing(t)) {
         const HomeStep& s = u.homing.step();
-        if (!s.fixed && u.level[stop_input(s.input)] == s.level) {
+        if (!s.fixed && inputs_.level(u.index, stop_input(s.input)) == s.level) {
             u.home_found = true;
             if (s.decelerate) {
                 u.motion.dec_stop(t);
@@ -363,7 +336,7 @@ void Card::update(Unit& u, double t) {
         if (causes != 0) {
             stop(u, causes, true, t);
         } else if (!bit(u.wr2, WR2_INPOS_ENABLE) ||
-                   u.level[Input::inpos] == bit(u.wr2, WR2_INPOS_LEVEL)) {
+                   inputs_.level(u.index, Input::inpos) == bit(u.wr2, WR2_INPOS_LEVEL)) {
             u.waiting = false;
             u.active = false;
         }
@@ -384,24 +357,27 @@ uint16_t Card::conditions(const Unit& u, int direction, bool* sudden) const {
     for (int n = 0; n < 3; ++n) {
         const auto enable = static_cast<uint16_t>(WR1_STOP0_ENABLE << (2 * n));
         const auto level = static_cast<uint16_t>(WR1_STOP0_LEVEL << (2 * n));
-        if (bit(u.wr1, enable) && u.level[stop_input(n)] == bit(u.wr1, level)) {
+        if (bit(u.wr1, enable) && inputs_.level(u.index, stop_input(n)) == bit(u.wr1, level)) {
             c |= static_cast<uint16_t>(RR1_END_STOP0 << n);
         }
     }
     const bool limit_sudden = !bit(u.wr2, WR2_LMT_DEC_STOP);
-    if (direction > 0 && u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
+    if (direction > 0 &&
+        inputs_.level(u.index, Input::lmt_plus) == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
         c |= RR1_END_LMT_PLUS;
         s = s || limit_sudden;
     }
-    if (direction < 0 && u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
+    if (direction < 0 &&
+        inputs_.level(u.index, Input::lmt_minus) == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
         c |= RR1_END_LMT_MINUS;
         s = s || limit_sudden;
     }
-    if (bit(u.wr2, WR2_ALARM_ENABLE) && u.level[Input::alarm] == bit(u.wr2, WR2_ALARM_LEVEL)) {
+    if (bit(u.wr2, WR2_ALARM_ENABLE) &&
+        inputs_.level(u.index, Input::alarm) == bit(u.wr2, WR2_ALARM_LEVEL)) {
         c |= RR1_END_ALARM;
         s = true;
     }
-    if (!u.level[Input::emg]) {
+    if (!inputs_.level(u.index, Input::emg)) {
         c |= RR1_END_EMG;
         s = true;
     }
@@ -456,7 +432,7 @@ void Card::drive_ended(Unit& u, double t) {
         return;
     }
     if (!u.sudden && causes == 0 && bit(u.wr2, WR2_INPOS_ENABLE) &&
-        u.level[Input::inpos] != bit(u.wr2, WR2_INPOS_LEVEL)) {
+        inputs_.level(u.index, Input::inpos) != bit(u.wr2, WR2_INPOS_LEVEL)) {
         u.waiting = true;
     } else {
         u.active = false;
@@ -473,32 +449,14 @@ bool Card::set_input(int axis, int input, bool level, Time at, Time now) {
     now_ = t;
     const auto in = static_cast<Input>(input);
     const int index = in == Input::emg ? 0 : axis - 1;  // EMG: the card's
-    if (at > now) return schedule_input(index, in, level, time_to_seconds(at));
-    apply_input(index, in, level, t);
-    return true;
-}
-
-void Card::apply_input(int axis, Input in, bool level, double t) {
-    apply_raw(axis, in, level, t);
+    if (at > now) {
+        if (!inputs_.schedule(index, in, level, time_to_seconds(at))) return false;
+        schedule();
+        return true;
+    }
+    apply_raw(index, in, level, t);
     schedule();
     advance(t);
-}
-
-bool Card::schedule_input(int axis, Input in, bool level, double at) {
-    if (scheduled_ == SCHEDULE) return false;
-    if (first_ + scheduled_ == SCHEDULE) {
-        std::memmove(&schedule_[0], &schedule_[first_],
-                     static_cast<size_t>(scheduled_) * sizeof(Scheduled));
-        first_ = 0;
-    }
-    // Sorted by time; changes for the same time keep their order.
-    int i = first_ + scheduled_;
-    while (i > first_ && schedule_[i - 1].at > at) --i;
-    std::memmove(&schedule_[i + 1], &schedule_[i],
-                 static_cast<size_t>(first_ + scheduled_ - i) * sizeof(Scheduled));
-    schedule_[i] = Scheduled{at, static_cast<uint8_t>(axis), static_cast<uint8_t>(in), level};
-    ++scheduled_;
-    schedule();
     return true;
 }
 
@@ -533,46 +491,19 @@ kmcsim_axis Card::axis_state(int axis, Time now) {
     return r;
 }
 
+// A raw level changed at t: each axis that sees it takes it, at once or
+// after its filter time.
 void Card::apply_raw(int axis, Input in, bool level, double t) {
-    if (in == Input::emg) {
-        for (Unit& u : units_) {
-            if (raw_[u.index][Input::emg] == level) continue;
-            raw_[u.index][Input::emg] = level;
-            raw_since_[u.index][Input::emg] = t;
-            refilter(u, Input::emg, t);
-        }
-        return;
+    const unsigned changed = inputs_.set_raw(axis, in, level, t);
+    for (Unit& u : units_) {
+        if ((changed & (1u << u.index)) != 0) refilter(u, in, t);
     }
-    if (raw_[axis][in] == level) return;
-    raw_[axis][in] = level;
-    raw_since_[axis][in] = t;
-    refilter(units_[axis], in, t);
 }
 
-// An axis takes an input's raw level once the level has held for the
-// filter time (at once with the filter off); a level that goes back before
-// then is never seen.
 void Card::refilter(Unit& u, Input in, double t) {
-    const bool raw = raw_[u.index][in];
-    if (raw == u.level[in]) {
-        u.pending[in] = INF;
-        return;
-    }
-    const double when = raw_since_[u.index][in] + filter_time(u, in);
-    if (when <= t) {
-        u.pending[in] = INF;
-        u.level[in] = raw;
-        update(u, t);
-        took_level(u, in, !raw, t);
-    } else {
-        u.pending[in] = when;
-    }
-}
-
-double Card::filter_time(const Unit& u, Input in) const {
-    if (!bit(u.ext, filter_group(in))) return 0;
-    const unsigned code = (u.ext & EXT_LO_FILTER_TIME_MASK) >> EXT_LO_FILTER_TIME_SHIFT;
-    return FILTER_UNIT * static_cast<double>(1u << (2 * code));
+    if (!inputs_.refilter(u.index, in, u.ext, t)) return;
+    update(u, t);
+    took_level(u, in, !inputs_.level(u.index, in), t);
 }
 
 // ---------------------------------------------------------------------------
@@ -746,8 +677,8 @@ void Card::plan_path(double t) {
     for (int i = 0; i < g.axes; ++i) {
         const Unit& u = units_[g.axis[i]];
         any = any || bit(u.wr2, WR2_SLMT_PLUS | WR2_SLMT_MINUS) ||
-              u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL) ||
-              u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL);
+              inputs_.level(u.index, Input::lmt_plus) == bit(u.wr2, WR2_LMT_PLUS_LEVEL) ||
+              inputs_.level(u.index, Input::lmt_minus) == bit(u.wr2, WR2_LMT_MINUS_LEVEL);
     }
     if (!any) return;
     const uint64_t from = path_.run.steps(t);
@@ -779,11 +710,11 @@ void Card::plan_path(double t) {
         if (path_.stopping) continue;  // already on its way down
         const PathStop limit =
             bit(u.wr2, WR2_LMT_DEC_STOP) ? PathStop::decelerate : PathStop::before_step;
-        if (u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
+        if (inputs_.level(u.index, Input::lmt_plus) == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
             const double at = path_.run.time_of_move(i, +1, from, &j);
             consider(at, limit, j, RR1_END_LMT_PLUS, u.index);
         }
-        if (u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
+        if (inputs_.level(u.index, Input::lmt_minus) == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
             const double at = path_.run.time_of_move(i, -1, from, &j);
             consider(at, limit, j, RR1_END_LMT_MINUS, u.index);
         }
@@ -940,8 +871,8 @@ void Card::fire(Unit& src, uint32_t events, double t, bool exact, uint64_t at) {
 
 // An axis has taken a new level of an input: an edge of TRIG is an event.
 void Card::took_level(Unit& u, Input in, bool before, double t) {
-    if (in != Input::trig || u.level[in] == before) return;
-    fire(u, input_event(u.level[in]), t, false, 0);
+    if (in != Input::trig || inputs_.level(u.index, in) == before) return;
+    fire(u, input_event(inputs_.level(u.index, in)), t, false, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -959,7 +890,7 @@ void Card::home_start(Unit& u, double t) {
 void Card::home_step(Unit& u, double t) {
     while (u.homing.active()) {
         const HomeStep& s = u.homing.step();
-        if (s.fixed || u.level[stop_input(s.input)] != s.level) break;
+        if (s.fixed || inputs_.level(u.index, stop_input(s.input)) != s.level) break;
         u.homing.advance();
     }
     if (!u.homing.active()) {

@@ -20,49 +20,11 @@
 #include "sim/axis.h"
 #include "sim/clock.h"
 #include "sim/homing.h"
+#include "sim/inputs.h"
 #include "sim/interp.h"
 #include "sim/sync.h"
 
 namespace kmc::sim {
-
-inline constexpr int CARD_AXES = 4;
-
-// An axis's inputs, numbered as the simulator's interface numbers them.
-// EMG is one input of the card, seen by every axis.
-enum class Input : uint8_t {
-    lmt_plus = 0,
-    lmt_minus = 1,
-    stop0 = 2,
-    stop1 = 3,
-    stop2 = 4,
-    alarm = 5,
-    inpos = 6,
-    trig = 7,
-    in3 = 8,
-    in4 = 9,
-    in5 = 10,
-    in6 = 11,
-    emg = 12,
-};
-inline constexpr int INPUTS = 13;
-static_assert(static_cast<int>(Input::lmt_plus) == KMCSIM_IN_LMT_PLUS &&
-              static_cast<int>(Input::stop0) == KMCSIM_IN_STOP0 &&
-              static_cast<int>(Input::inpos) == KMCSIM_IN_INPOS &&
-              static_cast<int>(Input::trig) == KMCSIM_IN_TRIG &&
-              static_cast<int>(Input::in6) == KMCSIM_IN_IN6 &&
-              static_cast<int>(Input::emg) == KMCSIM_IN_EMG && INPUTS == KMCSIM_IN_EMG + 1);
-
-// One value per input.
-template <class T>
-struct PerInput {
-    T v[INPUTS]{};
-    T& operator[](Input in) { return v[static_cast<int>(in)]; }
-    const T& operator[](Input in) const { return v[static_cast<int>(in)]; }
-};
-
-constexpr Input stop_input(int n) {
-    return static_cast<Input>(static_cast<int>(Input::stop0) + n);
-}
 
 struct Outputs {
     int32_t wr4;        // the general output register
@@ -71,8 +33,6 @@ struct Outputs {
 
 class Card {
 public:
-    static constexpr int SCHEDULE = 1024;  // input changes still to come, per card
-
     // All zeros, so that cards placed in a constant-initialised bus cost no
     // space in the library file; power_on gives the state at power-on.
     constexpr Card() noexcept = default;
@@ -122,9 +82,6 @@ private:
         double soft_t[2] = {0, 0};  // soft limit +, -: when (INF: none), and on which pulse
         uint64_t soft_n[2] = {0, 0};
 
-        PerInput<bool> level;      // inputs as this axis sees them, after its filters
-        PerInput<double> pending;  // when a filtered input takes its raw level
-
         bool in_path = false;     // one of the axes of the running interpolation
         Homing homing;            // the homing sequence, while it runs
         bool home_found = false;  // the current homing step has found its input
@@ -150,12 +107,6 @@ private:
     };
     // What a planned path stop does, at the time of its step.
     enum class PathStop : uint8_t { at_step, before_step, decelerate };
-    struct Scheduled {
-        double at;
-        uint8_t axis;
-        uint8_t input;
-        bool level;
-    };
 
     void reset();
     // Commands: the table, one row per code.
@@ -217,11 +168,8 @@ private:
     void home_finish(Unit& u, bool limit, bool aborted, double t);
 
     // Inputs and filters.
-    void apply_input(int axis, Input in, bool level, double t);  // at t, after advance(t)
-    bool schedule_input(int axis, Input in, bool level, double at);
     void apply_raw(int axis, Input in, bool level, double t);
     void refilter(Unit& u, Input in, double t);
-    double filter_time(const Unit& u, Input in) const;
 
     // Events: the next one chosen, without side effects, from what is
     // planned; carried out in time order.
@@ -237,11 +185,8 @@ private:
     void advance(double t);
 
     Next next_{0, Event::none, 0, 0};  // the earliest event; zero until power-on
-    PerInput<double> raw_since_[CARD_AXES];
     Unit units_[CARD_AXES];
-    Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
-    int first_ = 0;
-    int scheduled_ = 0;
+    InputBank inputs_;
 
     // The interpolation: its path, how it steps, and its next stop; reset
     // replaces it whole.
@@ -265,7 +210,6 @@ private:
     uint16_t wr4_ = 0, wr5_ = 0, wr6_ = 0, wr7_ = 0;
     uint16_t rr6_ = 0, rr7_ = 0;
     bool inp_dec_ = false;
-    PerInput<bool> raw_[CARD_AXES];  // inputs as set from outside
 };
 
 }  // namespace kmc::sim

@@ -21,16 +21,13 @@ void Card::apply(const Next& e) {
     Unit& u = units_[e.axis];
     switch (e.kind) {
     case Event::raw_input: {
-        const Scheduled change = schedule_[first_];
-        --scheduled_;
-        first_ = scheduled_ == 0 ? 0 : first_ + 1;
+        const InputChange change = inputs_.pop_scheduled();
         apply_raw(change.axis, static_cast<Input>(change.input), change.level, te);
         break;
     }
     case Event::filtered_input: {
-        const bool before = u.level.v[e.index];
-        u.pending.v[e.index] = INF;
-        u.level.v[e.index] = raw_[u.index].v[e.index];
+        const bool before = inputs_.level(u.index, static_cast<Input>(e.index));
+        inputs_.take(u.index, e.index);
         update(u, te);
         took_level(u, static_cast<Input>(e.index), before, te);
         break;
@@ -90,11 +87,11 @@ Card::Next Card::next_event() const {
         if (at < next.at || (at == next.at && at < INF && kind < next.kind))
             next = Next{at, kind, axis, index};
     };
-    if (scheduled_ > 0) consider(schedule_[first_].at, Event::raw_input, 0, 0);
+    if (inputs_.any_scheduled()) consider(inputs_.first_scheduled().at, Event::raw_input, 0, 0);
     for (const Unit& u : units_) {
         for (int in = 0; in < INPUTS; ++in) {
-            if (u.pending.v[in] < INF)
-                consider(u.pending.v[in], Event::filtered_input, u.index, in);
+            const double at = inputs_.pending(u.index, in);
+            if (at < INF) consider(at, Event::filtered_input, u.index, in);
         }
         if (u.end_pending) consider(u.motion.end_time(), Event::drive_end, u.index, 0);
         consider(u.soft_t[0], Event::soft_limit, u.index, 0);

@@ -1,0 +1,106 @@
+#include "sim/compare.h"
+
+#include <algorithm>
+
+#include "sim/counters.h"
+#include "sim/drives.h"
+
+namespace kmc::sim {
+
+// When each comparator output that the axis's sync word watches changes
+// next. An output not watched just follows the position.
+void plan_compare(CardState& card, Unit& u, double t) {
+    const Counter c = compared(u);
+    const uint32_t watched = card.sync.listens(u.index + 1);
+    const uint32_t events[2] = {SYNC_EV_C1_0 | SYNC_EV_C1_1, SYNC_EV_C2_0 | SYNC_EV_C2_1};
+    const int32_t value[2] = {u.comp1, u.comp2};
+    for (int reg = 0; reg < 2; ++reg) {
+        u.cmp_t[reg] = INF;
+        if ((watched & events[reg]) == 0) {
+            u.cmp[reg] = position(card, u, c, t) >= value[reg];
+            u.cmp_held[reg] = false;
+            continue;
+        }
+        const bool want = !u.cmp[reg];
+        if (u.in_path) {
+            if (!card.path.run.running(t) || card.path.run.stepped()) continue;
+            uint64_t from = card.path.run.steps(t);
+            if (u.cmp_held[reg] && u.cmp_since[reg] == card.path.run.start_time())
+                from = std::max(from, u.cmp_n[reg]);
+            u.cmp_t[reg] = card.path.run.time_until(card.path.run.index_of(u.index), c, value[reg],
+                                                    want, from, &u.cmp_n[reg]);
+        } else if (u.motion.pulsing(t)) {
+            uint64_t k = u.motion.pulses(t);
+            if (u.cmp_held[reg] && u.cmp_since[reg] == u.motion.start_time())
+                k = std::max(k, u.cmp_n[reg]);
+            const auto p = static_cast<uint32_t>(position_at_pulse(u, c, k, t));
+            const bool minus =
+                (u.motion.direction() < 0) != (c == Counter::actual && u.motion.actual_reversed());
+            const uint64_t steps = steps_until_at_least(p, minus ? -1 : 1, value[reg], want);
+            if (steps == UINT64_MAX) continue;
+            u.cmp_n[reg] = k + steps;
+            u.cmp_t[reg] = std::max(t, u.motion.pulse_time(k + steps));
+        }
+    }
+}
+
+// After a counter, a compare register or the compared counter changed at
+// once: a comparator output that changes is an event like any other.
+void check_compare(CardState& card, Unit& u, double t) {
+    const int32_t pos = position(card, u, compared(u), t);
+    const bool now[2] = {pos >= u.comp1, pos >= u.comp2};
+    for (int reg = 0; reg < 2; ++reg) {
+        u.cmp_held[reg] = false;
+        if (now[reg] == u.cmp[reg]) continue;
+        u.cmp[reg] = now[reg];
+        fire(card, u, compare_event(reg + 1, now[reg]), t, false, 0);
+    }
+}
+
+// An event of an axis: the sync unit's actions at time t. With `exact`, the
+// event is the axis's own pulse or step `at`, and a stop of the axis itself
+// ends it there.
+void fire(CardState& card, Unit& src, uint32_t events, double t, bool exact, uint64_t at) {
+    if ((card.sync.listens(src.index + 1) & events) == 0) return;
+    int32_t cmd[CARD_AXES] = {}, act[CARD_AXES] = {};
+    for (const Unit& v : card.units) {
+        cmd[v.index] = position(card, v, Counter::command, t);
+        act[v.index] = position(card, v, Counter::actual, t);
+    }
+    if (exact) {  // the source's counters on the pulse or step of its event
+        const int i = src.index;
+        if (src.in_path) {
+            const int gi = card.path.run.index_of(i);
+            cmd[i] = card.path.run.position_at_step(gi, Counter::command, at);
+            act[i] = card.path.run.position_at_step(gi, Counter::actual, at);
+        } else {
+            cmd[i] = position_at_pulse(src, Counter::command, at, t);
+            act[i] = position_at_pulse(src, Counter::actual, at, t);
+        }
+    }
+    const SyncActions a = card.sync.fire(src.index + 1, events, cmd, act);
+    for (Unit& v : card.units) {
+        if (!bit(a.stop, 1u << v.index)) continue;
+        if (exact && &v == &src) {
+            if (v.in_path) {
+                card.path.run.stop_at_step(at);
+            } else {
+                v.motion.stop_at_pulse(at);
+                v.sudden = true;
+            }
+        }
+        stop(card, v, RR1_END_COMMAND, true, t);
+    }
+    for (Unit& v : card.units) {
+        if (bit(a.start_plus, 1u << v.index)) start(card, v, true, +1, t);
+        if (bit(a.start_minus, 1u << v.index)) start(card, v, true, -1, t);
+    }
+}
+
+// An axis has taken a new level of an input: an edge of TRIG is an event.
+void took_level(CardState& card, Unit& u, Input in, bool before, double t) {
+    if (in != Input::trig || card.inputs.level(u.index, in) == before) return;
+    fire(card, u, input_event(card.inputs.level(u.index, in)), t, false, 0);
+}
+
+}  // namespace kmc::sim

@@ -1,0 +1,53 @@
+// The drives and stops of one axis: starting a drive, the stop
+// conditions, the soft limits, the end of the pulse output and the
+// in-position wait, homing, and inputs taking effect.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/card_state.h"
+#include "sim/soft_limit.h"
+
+namespace kmc::sim {
+
+// The soft limit for a motion of the axis in `dir`.
+inline SoftLimit soft_limit(const Unit& u, int dir) {
+    return SoftLimit(u.wr2, u.comp1, u.comp2, dir);
+}
+
+Rates rates(const Unit& u);
+Drive fixed_drive(const Unit& u, const Rates& r, uint64_t count);
+void start(CardState& card, Unit& u, bool fixed, int direction, double t);
+void start_drive(CardState& card, Unit& u, const Drive& d, int direction, double t);
+void stop(CardState& card, Unit& u, uint16_t cause, bool sudden, double t);
+// Re-checks the axis after anything that may start a stop or end its
+// in-position wait: an input taking effect, a mode register, a counter or a
+// compare register loaded.
+void update(CardState& card, Unit& u, double t);
+// The stop conditions now active for the axis's drive, as RR1 end-cause
+// bits; *sudden when one of them stops at once.
+uint16_t active_conditions(const CardState& card, const Unit& u, bool* sudden);
+// The stop conditions for a motion of the axis in `direction` (+1, -1; 0
+// for none of the limits).
+uint16_t conditions(const CardState& card, const Unit& u, int direction, bool* sudden);
+bool soft_limit_reached(const CardState& card, const Unit& u, double t);
+// When the drive, as it now runs, reaches its soft limit: the pulse that
+// brings the compared position to COMP1 moving plus, or to COMP2 moving
+// minus.
+void plan_soft_limits(Unit& u, double t);
+// The pulse output is over: the drive ends, or with the in-position wait
+// enabled it ends once INPOS is at its level. A sudden stop does not wait,
+// and neither does a drive with a stop condition active, which would end
+// the wait at once. A homing step goes on to the next step.
+void drive_ended(CardState& card, Unit& u, double t);
+void home_start(CardState& card, Unit& u, double t);
+// Starts the current homing step; a step whose input is already at its
+// level is done at once.
+void home_step(CardState& card, Unit& u, double t);
+void home_finish(CardState& card, Unit& u, bool limit, bool aborted, double t);
+// A raw level changed at t: each axis that sees it takes it, at once or
+// after its filter time.
+void apply_raw(CardState& card, int axis, Input in, bool level, double t);
+void refilter(CardState& card, Unit& u, Input in, double t);
+
+}  // namespace kmc::sim

@@ -273,11 +273,7 @@ kmcsim_axis Card::axis_state(int axis, Time now) {
     kmcsim_axis r{};
     r.command_pos = position(s_, u, Counter::command, t);
     r.actual_pos = position(s_, u, Counter::actual, t);
-    if (u.in_path) {
-        r.speed = s_.path.run.axis_speed(s_.path.run.index_of(u.index), t);
-    } else {
-        r.speed = u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
-    }
+    r.speed = speed(s_, u, t);
     r.driving = u.active ? 1 : 0;
     r.rr1 = rr1(s_, u, t);
     r.rr2 = rr2(s_, u, t);
@@ -328,17 +324,17 @@ void Card::handwheel(int axis, int counts, Time now) {
         bool sudden = false;
         uint64_t n = conditions(s_, u, a.dir, &sudden) != 0 ? 0 : a.count;
         const Counter c = compared(u);
-        const auto p = static_cast<uint32_t>(u.motion.position(c, t));
-        const int step = c == Counter::actual && u.motion.actual_reversed() ? -a.dir : a.dir;
+        const auto p = static_cast<uint32_t>(position(s_, u, c, t));
+        const int step = u.counters.step(c) * a.dir;
         n = std::min(n, soft_limit(u, a.dir).steps_until(p, step));
         const auto moved = static_cast<uint32_t>(n);
-        const auto cmd = static_cast<uint32_t>(u.motion.command_pos(t));
-        const auto act = static_cast<uint32_t>(u.motion.actual_pos(t));
-        const bool act_minus = (a.dir < 0) != u.motion.actual_reversed();
-        u.motion.load(Counter::command, t,
-                      static_cast<int32_t>(a.dir > 0 ? cmd + moved : cmd - moved));
-        u.motion.load(Counter::actual, t,
-                      static_cast<int32_t>(act_minus ? act - moved : act + moved));
+        const auto cmd = static_cast<uint32_t>(position(s_, u, Counter::command, t));
+        const auto act = static_cast<uint32_t>(position(s_, u, Counter::actual, t));
+        const bool act_minus = (a.dir < 0) != u.counters.reversed();
+        load(s_, u, Counter::command, t,
+             static_cast<int32_t>(a.dir > 0 ? cmd + moved : cmd - moved));
+        load(s_, u, Counter::actual, t,
+             static_cast<int32_t>(act_minus ? act - moved : act + moved));
         check_compare(s_, u, t);
     }
     schedule(s_);

@@ -34,7 +34,9 @@ struct Unit {
     int32_t center = 0, comp1 = 0, comp2 = 0;
     bool home_error = false, home_limit = false;
 
-    AxisMotion motion;
+    Counters counters;          // command and actual position
+    AxisMotion motion;          // the axis's own drive
+    bool path_moves = false;    // the counters follow the path (see counters.h)
     bool active = false;        // driving: pulse output or the in-position wait
     bool end_pending = false;   // the end of the pulse output is still to come
     bool waiting = false;       // in-position wait

@@ -42,7 +42,7 @@ uint32_t read_value(const CardState& card, const Unit& u, uint8_t code, double t
     case CMD_READ_SPEED:
     case CMD_READ_AD: {
         // A path's speed is in steps at the multiplier of its lead axis.
-        const Unit& m = u.in_path ? card.units[path_lead(card)] : u;
+        const Unit& m = speed_unit(card, u);
         const Kinematics k = kinematics(card, u, t);
         return code == CMD_READ_SPEED ? rounded_unit(k.v, multiplier(m.range))
                                       : rounded_unit(k.a, ACC_UNIT * multiplier(m.range));

@@ -27,16 +27,15 @@ void plan_compare(CardState& card, Unit& u, double t) {
             uint64_t from = card.path.run.steps(t);
             if (u.cmp_held[reg] && u.cmp_since[reg] == card.path.run.start_time())
                 from = std::max(from, u.cmp_n[reg]);
-            u.cmp_t[reg] = card.path.run.time_until(card.path.run.index_of(u.index), c, value[reg],
-                                                    want, from, &u.cmp_n[reg]);
+            u.cmp_t[reg] = card.path.run.time_until(card.path.run.index_of(u.index), u.counters, c,
+                                                    value[reg], want, from, &u.cmp_n[reg]);
         } else if (u.motion.pulsing(t)) {
             uint64_t k = u.motion.pulses(t);
             if (u.cmp_held[reg] && u.cmp_since[reg] == u.motion.start_time())
                 k = std::max(k, u.cmp_n[reg]);
-            const auto p = static_cast<uint32_t>(position_at_pulse(u, c, k, t));
-            const bool minus =
-                (u.motion.direction() < 0) != (c == Counter::actual && u.motion.actual_reversed());
-            const uint64_t steps = steps_until_at_least(p, minus ? -1 : 1, value[reg], want);
+            const auto p = static_cast<uint32_t>(position_at(card, u, c, k));
+            const int step = u.counters.step(c) * u.motion.direction();
+            const uint64_t steps = steps_until_at_least(p, step, value[reg], want);
             if (steps == UINT64_MAX) continue;
             u.cmp_n[reg] = k + steps;
             u.cmp_t[reg] = std::max(t, u.motion.pulse_time(k + steps));
@@ -68,27 +67,13 @@ void fire(CardState& card, Unit& src, uint32_t events, double t, bool exact, uin
         act[v.index] = position(card, v, Counter::actual, t);
     }
     if (exact) {  // the source's counters on the pulse or step of its event
-        const int i = src.index;
-        if (src.in_path) {
-            const int gi = card.path.run.index_of(i);
-            cmd[i] = card.path.run.position_at_step(gi, Counter::command, at);
-            act[i] = card.path.run.position_at_step(gi, Counter::actual, at);
-        } else {
-            cmd[i] = position_at_pulse(src, Counter::command, at, t);
-            act[i] = position_at_pulse(src, Counter::actual, at, t);
-        }
+        cmd[src.index] = position_at(card, src, Counter::command, at);
+        act[src.index] = position_at(card, src, Counter::actual, at);
     }
     const SyncActions a = card.sync.fire(src.index + 1, events, cmd, act);
     for (Unit& v : card.units) {
         if (!bit(a.stop, 1u << v.index)) continue;
-        if (exact && &v == &src) {
-            if (v.in_path) {
-                card.path.run.stop_at_step(at);
-            } else {
-                v.motion.stop_at_pulse(at);
-                v.sudden = true;
-            }
-        }
+        if (exact && &v == &src) stop_at(card, v, at);
         stop(card, v, RR1_END_COMMAND, true, t);
     }
     for (Unit& v : card.units) {

@@ -5,30 +5,59 @@
 #include "core/registers.h"
 
 namespace kmc::sim {
+namespace {
+
+int group_index(const CardState& card, const Unit& u) {
+    return card.path.run.index_of(u.index);
+}
+
+// The moves of the axis's mover by time t, and on its pulse or step k.
+uint64_t moved(const CardState& card, const Unit& u, double t) {
+    if (u.path_moves) return card.path.run.moved(group_index(card, u), t);
+    return u.motion.moved(t);
+}
+uint64_t moved_at(const CardState& card, const Unit& u, uint64_t k) {
+    if (u.path_moves) return card.path.run.moved_at(group_index(card, u), k);
+    return u.motion.moved_at(k);
+}
+
+}  // namespace
 
 Counter compared(const Unit& u) {
     return bit(u.wr2, WR2_COMP_ACTUAL) ? Counter::actual : Counter::command;
 }
 
 int32_t position(const CardState& card, const Unit& u, Counter c, double t) {
-    if (u.in_path) return card.path.run.position(card.path.run.index_of(u.index), c, t);
-    return u.motion.position(c, t);
+    return u.counters.value(c, moved(card, u, t));
 }
 
 void load(CardState& card, Unit& u, Counter c, double t, int32_t value) {
-    if (u.in_path) {
-        card.path.run.load(card.path.run.index_of(u.index), c, t, value);
-    } else {
-        u.motion.load(c, t, value);
-    }
+    u.counters.load(c, moved(card, u, t), value);
 }
 
-// The direction of the actual count holds for the axis's own drives and,
-// while it belongs to a path, for the path's steps; the path hands its
-// counters back to the axis when it ends.
 void set_actual_reversed(CardState& card, Unit& u, double t, bool reversed) {
-    if (u.in_path) card.path.run.set_actual_reversed(card.path.run.index_of(u.index), t, reversed);
-    u.motion.set_actual_reversed(t, reversed);
+    u.counters.set_reversed(moved(card, u, t), reversed);
+}
+
+int32_t position_at(const CardState& card, const Unit& u, Counter c, uint64_t k) {
+    return u.counters.value(c, moved_at(card, u, k));
+}
+
+// A drive or a path counts its moves from 0 at its start.
+void take_over_by_drive(CardState& card, Unit& u, double t) {
+    u.counters.follow(moved(card, u, t), 0);
+    u.path_moves = false;
+}
+
+void take_over_by_path(CardState& card, Unit& u, double t) {
+    u.counters.follow(moved(card, u, t), 0);
+    u.path_moves = true;
+}
+
+void release_path(CardState& card, Unit& u, double t) {
+    if (!u.path_moves) return;
+    u.counters.follow(moved(card, u, t), u.motion.moved(t));
+    u.path_moves = false;
 }
 
 bool moving(const CardState& card, const Unit& u, double t) {
@@ -40,16 +69,26 @@ Kinematics kinematics(const CardState& card, const Unit& u, double t) {
     return u.in_path ? card.path.run.at(t) : u.motion.at(t);
 }
 
-// The counter of an axis's own drive on its pulse k, from its value at t:
-// the pulse a comparator changed on, even where the time of that pulse
-// rounds to the one before.
-int32_t position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) {
-    const uint64_t now = u.motion.pulses(t);
-    const bool minus =
-        (u.motion.direction() < 0) != (c == Counter::actual && u.motion.actual_reversed());
-    const auto moved = static_cast<uint32_t>(k - now);
-    const auto p = static_cast<uint32_t>(u.motion.position(c, t));
-    return static_cast<int32_t>(minus ? p - moved : p + moved);
+double motion_start(const CardState& card, const Unit& u) {
+    return u.in_path ? card.path.run.start_time() : u.motion.start_time();
+}
+
+void stop_at(CardState& card, Unit& u, uint64_t k) {
+    if (u.in_path) {
+        card.path.run.stop_at_step(k);
+    } else {
+        u.motion.stop_at_pulse(k);
+        u.sudden = true;
+    }
+}
+
+double speed(const CardState& card, const Unit& u, double t) {
+    if (u.in_path) return card.path.run.axis_speed(group_index(card, u), t);
+    return u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
+}
+
+const Unit& speed_unit(const CardState& card, const Unit& u) {
+    return u.in_path ? card.units[path_lead(card)] : u;
 }
 
 int path_lead(const CardState& card) {

@@ -27,6 +27,7 @@ void start_drive(CardState& card, Unit& u, const Drive& d, int direction, double
     u.sudden = false;
     u.stopping = false;
     u.waiting = false;
+    take_over_by_drive(card, u, t);
     u.motion.start(t, direction, d);
     u.active = true;
     u.end_pending = true;
@@ -162,7 +163,8 @@ void plan_soft_limits(Unit& u, double t) {
     const SoftLimit l = soft_limit(u, u.motion.direction());
     if (!l.enabled() || l.always()) return;  // always: stopped at the drive's start
     const int i = u.motion.direction() > 0 ? 0 : 1;
-    u.soft_t[i] = u.motion.time_until(compared(u), t, l.threshold(), l.want(), &u.soft_n[i]);
+    u.soft_t[i] =
+        u.motion.time_until(u.counters, compared(u), t, l.threshold(), l.want(), &u.soft_n[i]);
 }
 
 // The pulse output is over: the drive ends, or with the in-position wait
@@ -244,8 +246,8 @@ void home_finish(CardState& card, Unit& u, bool limit, bool aborted, double t) {
     u.home_limit = u.homing.limit_error();
     u.active = false;
     if (clear) {
-        u.motion.load(Counter::command, t, 0);
-        u.motion.load(Counter::actual, t, 0);
+        load(card, u, Counter::command, t, 0);
+        load(card, u, Counter::actual, t, 0);
         check_compare(card, u, t);
     }
 }

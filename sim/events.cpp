@@ -41,7 +41,7 @@ void apply(CardState& card, const Next& e) {
         u.cmp_t[reg] = INF;
         u.cmp[reg] = !u.cmp[reg];
         u.cmp_held[reg] = true;
-        u.cmp_since[reg] = u.in_path ? card.path.run.start_time() : u.motion.start_time();
+        u.cmp_since[reg] = motion_start(card, u);
         fire(card, u, compare_event(reg + 1, u.cmp[reg]), te, true, u.cmp_n[reg]);
         break;
     }

@@ -69,15 +69,11 @@ void start_path(CardState& card, uint8_t code, double t) {
             d.stop_at_pulse(total);
         }
     }
-    int32_t cmd[PATH_MAX_AXES] = {}, act[PATH_MAX_AXES] = {};
-    bool rev[PATH_MAX_AXES] = {};
-    for (int i = 0; i < n; ++i) {
-        const Unit& u = card.units[g.axis[i]];
-        cmd[i] = u.motion.command_pos(t);
-        act[i] = u.motion.actual_pos(t);
-        rev[i] = u.motion.actual_reversed();
-    }
-    card.path.run.start(t, p, g, w, d, stepped, cmd, act, rev);
+    // The axes the last path moved stand on their own again; the new path's
+    // axes follow it from here.
+    for (Unit& u : card.units) release_path(card, u, t);
+    for (int i = 0; i < n; ++i) take_over_by_path(card, card.units[g.axis[i]], t);
+    card.path.run.start(t, p, g, w, d, stepped);
     card.path.on = true;
     card.path.stopping = false;
     for (int i = 0; i < n; ++i) {
@@ -140,7 +136,7 @@ void plan_path(CardState& card, double t) {
     for (int i = 0; i < g.axes; ++i) {
         const Unit& u = card.units[g.axis[i]];
         const Counter c = compared(u);
-        const int32_t pos = card.path.run.position(i, c, t);
+        const int32_t pos = position(card, u, c, t);
         uint64_t j = 0;
         for (const int dir : {+1, -1}) {
             const SoftLimit l = soft_limit(u, dir);
@@ -149,7 +145,8 @@ void plan_path(CardState& card, double t) {
                 const double at = card.path.run.time_of_move(i, dir, from, &j);
                 consider(at, PathStop::before_step, j, 0, u.index);
             } else {
-                const double at = card.path.run.time_until(i, c, l.threshold(), l.want(), from, &j);
+                const double at =
+                    card.path.run.time_until(i, u.counters, c, l.threshold(), l.want(), from, &j);
                 consider(at, PathStop::at_step, j, 0, u.index);
             }
         }
@@ -181,7 +178,7 @@ void path_step(CardState& card, double t) {
         bool sudden = false;
         const uint16_t limits = conditions(card, u, d, &sudden) &
                                 static_cast<uint16_t>(RR1_END_LMT_PLUS | RR1_END_LMT_MINUS);
-        const int32_t pos = card.path.run.position(i, compared(u), t);
+        const int32_t pos = position(card, u, compared(u), t);
         if (limits != 0 || soft_limit(u, d).reached(pos)) {
             u.causes |= limits;
             card.path.run.sudden_stop(t);
@@ -192,21 +189,15 @@ void path_step(CardState& card, double t) {
     for (int i = 0; i < g.axes; ++i) check_compare(card, card.units[g.axis[i]], t);
 }
 
-// The path is over: its axes keep their counters and are idle.
-void path_ended(CardState& card, double t) {
+// The path is over: its axes are idle, their counters where the path left
+// them.
+void path_ended(CardState& card, double /*t*/) {
     const PathGroup& g = card.path.run.group();
-    int32_t cmd[PATH_MAX_AXES] = {}, act[PATH_MAX_AXES] = {};
-    for (int i = 0; i < g.axes; ++i) {
-        cmd[i] = card.path.run.position(i, Counter::command, t);
-        act[i] = card.path.run.position(i, Counter::actual, t);
-    }
     card.path.on = false;
     card.path.stop_t = INF;
     for (int i = 0; i < g.axes; ++i) {
         Unit& u = card.units[g.axis[i]];
         u.in_path = false;
-        u.motion.load(Counter::command, t, cmd[i]);
-        u.motion.load(Counter::actual, t, act[i]);
         u.active = false;
         u.cmp_held[0] = u.cmp_held[1] = false;
     }

@@ -22,7 +22,7 @@ uint16_t rr0(const CardState& card) {
     uint16_t r = 0;
     for (const Unit& u : card.units) {
         if (u.active) r |= static_cast<uint16_t>(1u << (RR0_DRIVE_SHIFT + u.index));
-        if (u.home_error) r |= static_cast<uint16_t>(1u << (RR0_HOME_SHIFT + u.index));
+        if (u.home.error) r |= static_cast<uint16_t>(1u << (RR0_HOME_SHIFT + u.index));
     }
     if (card.path.on) r |= RR0_INP_BUSY;
     if (card.path.on && card.path.run.stepped()) r |= RR0_INP_STEP_WAIT;
@@ -32,8 +32,8 @@ uint16_t rr0(const CardState& card) {
 uint16_t rr1(const CardState& card, const Unit& u, double t) {
     uint16_t r = u.causes;
     const int32_t pos = position(card, u, compared(u), t);
-    if (pos >= u.comp1) r |= RR1_COMP1;
-    if (pos < u.comp2) r |= RR1_COMP2;
+    if (pos >= u.reg.comp1) r |= RR1_COMP1;
+    if (pos < u.reg.comp2) r |= RR1_COMP2;
     if (u.active && moving(card, u, t)) {
         const Kinematics k = kinematics(card, u, t);
         switch (k.motion) {
@@ -76,7 +76,7 @@ uint16_t rr2(const CardState& card, const Unit& u, double t) {
     if (card.inputs.level(u.index, Input::alarm)) r |= RR2_ALARM;
     if (card.inputs.level(u.index, Input::emg)) r |= RR2_EMG;
     if (card.inputs.level(u.index, Input::inpos)) r |= RR2_INPOS;
-    if (u.home_limit) r |= RR2_HOME_LIMIT_ERROR;
+    if (u.home.limit) r |= RR2_HOME_LIMIT_ERROR;
     return r;
 }
 
@@ -103,9 +103,9 @@ void reset(CardState& card) {
         Unit& u = card.units[i];
         u = Unit{};
         u.index = i;
-        u.range = RANGE_MAX;
-        u.soft_t[0] = u.soft_t[1] = INF;
-        u.cmp_t[0] = u.cmp_t[1] = INF;
+        u.reg.range = RANGE_MAX;
+        u.soft[0].t = u.soft[1].t = INF;
+        u.cmp[0].t = u.cmp[1].t = INF;
     }
     card.inputs.reset();
     card.window.addressed = 0;
@@ -179,12 +179,12 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
         for (Unit& u : s_.units) {
             if (!bit(s_.window.addressed, 1u << u.index)) continue;
             if (offset == WR1.offset) {
-                u.wr1 = value;
+                u.reg.wr1 = value;
             } else if (offset == WR2.offset) {
                 set_actual_reversed(s_, u, t, bit(value, WR2_COUNT_REVERSE));
-                u.wr2 = value;
+                u.reg.wr2 = value;
             } else {
-                u.wr3 = value;
+                u.reg.wr3 = value;
             }
             update(s_, u, t);
             if (offset == WR2.offset) check_compare(s_, u, t);  // the compared counter may change
@@ -222,7 +222,7 @@ void Card::write(uint16_t offset, uint16_t value, Time now) {
 Outputs Card::outputs(Time /*now*/) {
     Outputs o{s_.window.wr4, 0};
     for (const Unit& u : s_.units) {
-        const auto lines = static_cast<uint32_t>((u.wr3 & WR3_OUTPUT_MASK) >> WR3_OUTPUT_SHIFT);
+        const auto lines = static_cast<uint32_t>((u.reg.wr3 & WR3_OUTPUT_MASK) >> WR3_OUTPUT_SHIFT);
         o.axis_bits |= static_cast<int32_t>(lines << (4 * u.index));
     }
     return o;
@@ -315,7 +315,7 @@ void Card::handwheel(int axis, int counts, Time now) {
     s_.now = t;
     Unit& u = s_.units[axis - 1];
     const HandwheelAction a =
-        kmc::sim::handwheel(u.wr3, !u.active, static_cast<int32_t>(u.pulses), counts);
+        kmc::sim::handwheel(u.reg.wr3, !u.active, static_cast<int32_t>(u.reg.pulses), counts);
     if (a.kind == HandwheelAction::fixed_drive) {
         start_drive(s_, u, fixed_drive(u, rates(u), a.count), a.dir, t);
     } else if (a.kind == HandwheelAction::pulses) {

@@ -23,39 +23,60 @@ inline bool bit(uint32_t value, uint32_t mask) {
     return (value & mask) != 0;
 }
 
-// One axis: its registers, its drive and its comparators.
-struct Unit {
-    int index = 0;
+// The registers and parameters of an axis, as loaded.
+struct AxisRegisters {
     uint16_t wr1 = 0, wr2 = 0, wr3 = 0;
-    uint32_t ext = 0;
+    uint32_t ext = 0;  // extended configuration
     int32_t range = 0;
     uint16_t acac = 0, acc = 0, dec = 0, start = 0, speed = 0, home_config = 0;
     uint32_t pulses = 0, dec_pos = 0;
     int32_t center = 0, comp1 = 0, comp2 = 0;
-    bool home_error = false, home_limit = false;
+};
 
-    Counters counters;          // command and actual position
-    AxisMotion motion;          // the axis's own drive
-    bool path_moves = false;    // the counters follow the path (see counters.h)
-    bool active = false;        // driving: pulse output or the in-position wait
-    bool end_pending = false;   // the end of the pulse output is still to come
-    bool waiting = false;       // in-position wait
-    bool sudden = false;        // the pulse output was cut by a sudden stop
-    bool stopping = false;      // a decelerating stop is under way
-    uint16_t causes = 0;        // RR1 end-cause bits
-    double soft_t[2] = {0, 0};  // soft limit +, -: when (INF: none), and on which pulse
-    uint64_t soft_n[2] = {0, 0};
+// A comparator of an axis: its output (compared position >= COMP1, or
+// COMP2), and when an output watched by the sync word changes next.
+struct Comparator {
+    bool out = false;
+    double t = 0;    // (INF: never)
+    uint64_t n = 0;  // on which pulse or step
+    // The pulse (or step) of the drive (or path) started at `since` on which
+    // the output last changed: planning goes on from there.
+    bool held = false;
+    double since = 0;
+};
 
-    bool in_path = false;      // one of the axes of the running interpolation
-    Homing homing;             // the homing sequence, while it runs
-    bool home_found = false;   // the current homing step has found its input
-    bool cmp[2] = {};          // comparator outputs: compared position >= COMP1, COMP2
-    double cmp_t[2] = {0, 0};  // when an output watched by the sync word changes next (INF: never)
-    uint64_t cmp_n[2] = {};    // on which pulse or step
-    // The pulse (or step) of the drive (or path) started at cmp_since on
-    // which the output last changed: planning goes on from there.
-    bool cmp_held[2] = {};
-    double cmp_since[2] = {};
+// A soft limit's stop of the running drive: when (INF: none), on which pulse.
+struct SoftStop {
+    double t = 0;
+    uint64_t n = 0;
+};
+
+// The homing sequence, while it runs, and the error bits it leaves.
+struct HomeState {
+    Homing seq;
+    bool found = false;  // the current step has found its input
+    bool error = false;  // RR0: the last homing ended in error
+    bool limit = false;  // RR2: it stopped on a limit before it found its input
+};
+
+// One axis: its registers, its counters, its drive and its comparators.
+struct Unit {
+    int index = 0;
+    AxisRegisters reg;
+    Counters counters;        // command and actual position
+    AxisMotion motion;        // the axis's own drive
+    bool path_moves = false;  // the counters follow the path (see counters.h)
+    bool in_path = false;     // one of the axes of the running interpolation
+
+    bool active = false;       // driving: pulse output or the in-position wait
+    bool end_pending = false;  // the end of the pulse output is still to come
+    bool waiting = false;      // in-position wait
+    bool sudden = false;       // the pulse output was cut by a sudden stop
+    bool stopping = false;     // a decelerating stop is under way
+    uint16_t causes = 0;       // RR1 end-cause bits
+    SoftStop soft[2];          // soft limit +, -
+    HomeState home;
+    Comparator cmp[2];  // COMP1, COMP2
 };
 
 // What a planned path stop does, at the time of its step.

@@ -44,8 +44,8 @@ uint32_t read_value(const CardState& card, const Unit& u, uint8_t code, double t
         // A path's speed is in steps at the multiplier of its lead axis.
         const Unit& m = speed_unit(card, u);
         const Kinematics k = kinematics(card, u, t);
-        return code == CMD_READ_SPEED ? rounded_unit(k.v, multiplier(m.range))
-                                      : rounded_unit(k.a, ACC_UNIT * multiplier(m.range));
+        return code == CMD_READ_SPEED ? rounded_unit(k.v, multiplier(m.reg.range))
+                                      : rounded_unit(k.a, ACC_UNIT * multiplier(m.reg.range));
     }
     case CMD_READ_LOCK_POS:
         return static_cast<uint32_t>(card.sync.latch_position(u.index + 1));
@@ -79,30 +79,31 @@ const Command* command_of(uint8_t word_code) {
     static constexpr Command TABLE[] = {
         // Parameters.
         {CMD_RANGE, true, nullptr,
-         [](C& c, U& u, uint8_t, double) { u.range = static_cast<int32_t>(c.window.data()); }},
-        {CMD_ACAC, true, nullptr, [](C& c, U& u, uint8_t, double) { u.acac = c.window.wr6; }},
-        {CMD_ACC, true, nullptr, [](C& c, U& u, uint8_t, double) { u.acc = c.window.wr6; }},
-        {CMD_DEC, true, nullptr, [](C& c, U& u, uint8_t, double) { u.dec = c.window.wr6; }},
-        {CMD_STARTV, true, nullptr, [](C& c, U& u, uint8_t, double) { u.start = c.window.wr6; }},
-        {CMD_SPEED, true, nullptr, [](C& c, U& u, uint8_t, double) { u.speed = c.window.wr6; }},
+         [](C& c, U& u, uint8_t, double) { u.reg.range = static_cast<int32_t>(c.window.data()); }},
+        {CMD_ACAC, true, nullptr, [](C& c, U& u, uint8_t, double) { u.reg.acac = c.window.wr6; }},
+        {CMD_ACC, true, nullptr, [](C& c, U& u, uint8_t, double) { u.reg.acc = c.window.wr6; }},
+        {CMD_DEC, true, nullptr, [](C& c, U& u, uint8_t, double) { u.reg.dec = c.window.wr6; }},
+        {CMD_STARTV, true, nullptr,
+         [](C& c, U& u, uint8_t, double) { u.reg.start = c.window.wr6; }},
+        {CMD_SPEED, true, nullptr, [](C& c, U& u, uint8_t, double) { u.reg.speed = c.window.wr6; }},
         {CMD_PULSES, true, nullptr,
-         [](C& c, U& u, uint8_t, double) { u.pulses = c.window.data(); }},
+         [](C& c, U& u, uint8_t, double) { u.reg.pulses = c.window.data(); }},
         {CMD_DEC_POS, true, nullptr,
-         [](C& c, U& u, uint8_t, double) { u.dec_pos = c.window.data(); }},
+         [](C& c, U& u, uint8_t, double) { u.reg.dec_pos = c.window.data(); }},
         {CMD_CENTER, true, nullptr,
-         [](C& c, U& u, uint8_t, double) { u.center = static_cast<int32_t>(c.window.data()); }},
+         [](C& c, U& u, uint8_t, double) { u.reg.center = static_cast<int32_t>(c.window.data()); }},
         // Counters and compare registers: the compared position may change.
         {CMD_COMMAND_POS, true, nullptr, &load_counter},
         {CMD_ACTUAL_POS, true, nullptr, &load_counter},
         {CMD_COMP1, true, nullptr,
          [](C& c, U& u, uint8_t, double t) {
-             u.comp1 = static_cast<int32_t>(c.window.data());
+             u.reg.comp1 = static_cast<int32_t>(c.window.data());
              update(c, u, t);
              check_compare(c, u, t);
          }},
         {CMD_COMP2, true, nullptr,
          [](C& c, U& u, uint8_t, double t) {
-             u.comp2 = static_cast<int32_t>(c.window.data());
+             u.reg.comp2 = static_cast<int32_t>(c.window.data());
              update(c, u, t);
              check_compare(c, u, t);
          }},
@@ -125,9 +126,9 @@ const Command* command_of(uint8_t word_code) {
          [](C& c, U& u, uint8_t, double t) { start(c, u, false, -1, t); }},
         {CMD_CLEAR_HOME_ERROR, true, nullptr,
          [](C&, U& u, uint8_t, double) {
-             u.homing.clear_error();
-             u.home_error = false;
-             u.home_limit = false;
+             u.home.seq.clear_error();
+             u.home.error = false;
+             u.home.limit = false;
          }},
         {CMD_DEC_STOP, true, nullptr,
          [](C& c, U& u, uint8_t, double t) { stop(c, u, RR1_END_COMMAND, false, t); }},
@@ -150,11 +151,11 @@ const Command* command_of(uint8_t word_code) {
         // Extended configuration, homing, triggers.
         {CMD_EXT_CONFIG, true, nullptr,
          [](C& c, U& u, uint8_t, double t) {
-             u.ext = c.window.data();
+             u.reg.ext = c.window.data();
              for (int in = 0; in < INPUTS; ++in) refilter(c, u, static_cast<Input>(in), t);
          }},
         {CMD_HOME_CONFIG, true, nullptr,
-         [](C& c, U& u, uint8_t, double) { u.home_config = c.window.wr6; }},
+         [](C& c, U& u, uint8_t, double) { u.reg.home_config = c.window.wr6; }},
         {CMD_HOME, true, nullptr, [](C& c, U& u, uint8_t, double t) { home_start(c, u, t); }},
         {CMD_SYNC_CONFIG, true, nullptr,
          [](C& c, U& u, uint8_t, double t) {

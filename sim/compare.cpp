@@ -13,32 +13,32 @@ void plan_compare(CardState& card, Unit& u, double t) {
     const Counter c = compared(u);
     const uint32_t watched = card.sync.listens(u.index + 1);
     const uint32_t events[2] = {SYNC_EV_C1_0 | SYNC_EV_C1_1, SYNC_EV_C2_0 | SYNC_EV_C2_1};
-    const int32_t value[2] = {u.comp1, u.comp2};
+    const int32_t value[2] = {u.reg.comp1, u.reg.comp2};
     for (int reg = 0; reg < 2; ++reg) {
-        u.cmp_t[reg] = INF;
+        u.cmp[reg].t = INF;
         if ((watched & events[reg]) == 0) {
-            u.cmp[reg] = position(card, u, c, t) >= value[reg];
-            u.cmp_held[reg] = false;
+            u.cmp[reg].out = position(card, u, c, t) >= value[reg];
+            u.cmp[reg].held = false;
             continue;
         }
-        const bool want = !u.cmp[reg];
+        const bool want = !u.cmp[reg].out;
         if (u.in_path) {
             if (!card.path.run.running(t) || card.path.run.stepped()) continue;
             uint64_t from = card.path.run.steps(t);
-            if (u.cmp_held[reg] && u.cmp_since[reg] == card.path.run.start_time())
-                from = std::max(from, u.cmp_n[reg]);
-            u.cmp_t[reg] = card.path.run.time_until(card.path.run.index_of(u.index), u.counters, c,
-                                                    value[reg], want, from, &u.cmp_n[reg]);
+            if (u.cmp[reg].held && u.cmp[reg].since == card.path.run.start_time())
+                from = std::max(from, u.cmp[reg].n);
+            u.cmp[reg].t = card.path.run.time_until(card.path.run.index_of(u.index), u.counters, c,
+                                                    value[reg], want, from, &u.cmp[reg].n);
         } else if (u.motion.pulsing(t)) {
             uint64_t k = u.motion.pulses(t);
-            if (u.cmp_held[reg] && u.cmp_since[reg] == u.motion.start_time())
-                k = std::max(k, u.cmp_n[reg]);
+            if (u.cmp[reg].held && u.cmp[reg].since == u.motion.start_time())
+                k = std::max(k, u.cmp[reg].n);
             const auto p = static_cast<uint32_t>(position_at(card, u, c, k));
             const int step = u.counters.step(c) * u.motion.direction();
             const uint64_t steps = steps_until_at_least(p, step, value[reg], want);
             if (steps == UINT64_MAX) continue;
-            u.cmp_n[reg] = k + steps;
-            u.cmp_t[reg] = std::max(t, u.motion.pulse_time(k + steps));
+            u.cmp[reg].n = k + steps;
+            u.cmp[reg].t = std::max(t, u.motion.pulse_time(k + steps));
         }
     }
 }
@@ -47,11 +47,11 @@ void plan_compare(CardState& card, Unit& u, double t) {
 // once: a comparator output that changes is an event like any other.
 void check_compare(CardState& card, Unit& u, double t) {
     const int32_t pos = position(card, u, compared(u), t);
-    const bool now[2] = {pos >= u.comp1, pos >= u.comp2};
+    const bool now[2] = {pos >= u.reg.comp1, pos >= u.reg.comp2};
     for (int reg = 0; reg < 2; ++reg) {
-        u.cmp_held[reg] = false;
-        if (now[reg] == u.cmp[reg]) continue;
-        u.cmp[reg] = now[reg];
+        u.cmp[reg].held = false;
+        if (now[reg] == u.cmp[reg].out) continue;
+        u.cmp[reg].out = now[reg];
         fire(card, u, compare_event(reg + 1, now[reg]), t, false, 0);
     }
 }

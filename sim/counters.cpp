@@ -24,7 +24,7 @@ uint64_t moved_at(const CardState& card, const Unit& u, uint64_t k) {
 }  // namespace
 
 Counter compared(const Unit& u) {
-    return bit(u.wr2, WR2_COMP_ACTUAL) ? Counter::actual : Counter::command;
+    return bit(u.reg.wr2, WR2_COMP_ACTUAL) ? Counter::actual : Counter::command;
 }
 
 int32_t position(const CardState& card, const Unit& u, Counter c, double t) {

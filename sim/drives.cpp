@@ -7,22 +7,24 @@
 namespace kmc::sim {
 
 Rates rates(const Unit& u) {
-    return card_rates(AxisParams{u.range, u.start, u.speed, u.acc, u.dec, u.acac,
-                                 bit(u.wr3, WR3_S_CURVE), bit(u.wr3, WR3_OWN_DEC)});
+    return card_rates(AxisParams{u.reg.range, u.reg.start, u.reg.speed, u.reg.acc, u.reg.dec,
+                                 u.reg.acac, bit(u.reg.wr3, WR3_S_CURVE),
+                                 bit(u.reg.wr3, WR3_OWN_DEC)});
 }
 
 Drive fixed_drive(const Unit& u, const Rates& r, uint64_t count) {
-    return Drive::fixed(r, count, bit(u.wr3, WR3_MANUAL_DEC), u.dec_pos);
+    return Drive::fixed(r, count, bit(u.reg.wr3, WR3_MANUAL_DEC), u.reg.dec_pos);
 }
 
 void start(CardState& card, Unit& u, bool fixed, int direction, double t) {
     if (u.active) return;  // a drive command to a driving axis is ignored
     const Rates r = rates(u);
-    start_drive(card, u, fixed ? fixed_drive(u, r, u.pulses) : Drive::continuous(r), direction, t);
+    start_drive(card, u, fixed ? fixed_drive(u, r, u.reg.pulses) : Drive::continuous(r), direction,
+                t);
 }
 
 void start_drive(CardState& card, Unit& u, const Drive& d, int direction, double t) {
-    u.cmp_held[0] = u.cmp_held[1] = false;  // pulses count from this drive's start
+    u.cmp[0].held = u.cmp[1].held = false;  // pulses count from this drive's start
     u.causes = 0;
     u.sudden = false;
     u.stopping = false;
@@ -74,10 +76,10 @@ void update(CardState& card, Unit& u, double t) {
         return;
     }
     // A homing step ends on its input at its level.
-    if (u.homing.active() && !u.home_found && u.motion.pulsing(t)) {
-        const HomeStep& s = u.homing.step();
+    if (u.home.seq.active() && !u.home.found && u.motion.pulsing(t)) {
+        const HomeStep& s = u.home.seq.step();
         if (!s.fixed && card.inputs.level(u.index, stop_input(s.input)) == s.level) {
-            u.home_found = true;
+            u.home.found = true;
             if (s.decelerate) {
                 u.motion.dec_stop(t);
                 u.stopping = true;
@@ -100,8 +102,8 @@ void update(CardState& card, Unit& u, double t) {
     } else if (u.waiting) {
         if (causes != 0) {
             stop(card, u, causes, true, t);
-        } else if (!bit(u.wr2, WR2_INPOS_ENABLE) ||
-                   card.inputs.level(u.index, Input::inpos) == bit(u.wr2, WR2_INPOS_LEVEL)) {
+        } else if (!bit(u.reg.wr2, WR2_INPOS_ENABLE) ||
+                   card.inputs.level(u.index, Input::inpos) == bit(u.reg.wr2, WR2_INPOS_LEVEL)) {
             u.waiting = false;
             u.active = false;
         }
@@ -122,23 +124,24 @@ uint16_t conditions(const CardState& card, const Unit& u, int direction, bool* s
     for (int n = 0; n < 3; ++n) {
         const auto enable = static_cast<uint16_t>(WR1_STOP0_ENABLE << (2 * n));
         const auto level = static_cast<uint16_t>(WR1_STOP0_LEVEL << (2 * n));
-        if (bit(u.wr1, enable) && card.inputs.level(u.index, stop_input(n)) == bit(u.wr1, level)) {
+        if (bit(u.reg.wr1, enable) &&
+            card.inputs.level(u.index, stop_input(n)) == bit(u.reg.wr1, level)) {
             c |= static_cast<uint16_t>(RR1_END_STOP0 << n);
         }
     }
-    const bool limit_sudden = !bit(u.wr2, WR2_LMT_DEC_STOP);
+    const bool limit_sudden = !bit(u.reg.wr2, WR2_LMT_DEC_STOP);
     if (direction > 0 &&
-        card.inputs.level(u.index, Input::lmt_plus) == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
+        card.inputs.level(u.index, Input::lmt_plus) == bit(u.reg.wr2, WR2_LMT_PLUS_LEVEL)) {
         c |= RR1_END_LMT_PLUS;
         s = s || limit_sudden;
     }
     if (direction < 0 &&
-        card.inputs.level(u.index, Input::lmt_minus) == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
+        card.inputs.level(u.index, Input::lmt_minus) == bit(u.reg.wr2, WR2_LMT_MINUS_LEVEL)) {
         c |= RR1_END_LMT_MINUS;
         s = s || limit_sudden;
     }
-    if (bit(u.wr2, WR2_ALARM_ENABLE) &&
-        card.inputs.level(u.index, Input::alarm) == bit(u.wr2, WR2_ALARM_LEVEL)) {
+    if (bit(u.reg.wr2, WR2_ALARM_ENABLE) &&
+        card.inputs.level(u.index, Input::alarm) == bit(u.reg.wr2, WR2_ALARM_LEVEL)) {
         c |= RR1_END_ALARM;
         s = true;
     }
@@ -158,13 +161,13 @@ bool soft_limit_reached(const CardState& card, const Unit& u, double t) {
 // brings the compared position to COMP1 moving plus, or to COMP2 moving
 // minus.
 void plan_soft_limits(Unit& u, double t) {
-    u.soft_t[0] = u.soft_t[1] = INF;
+    u.soft[0].t = u.soft[1].t = INF;
     if (!u.motion.pulsing(t)) return;
     const SoftLimit l = soft_limit(u, u.motion.direction());
     if (!l.enabled() || l.always()) return;  // always: stopped at the drive's start
     const int i = u.motion.direction() > 0 ? 0 : 1;
-    u.soft_t[i] =
-        u.motion.time_until(u.counters, compared(u), t, l.threshold(), l.want(), &u.soft_n[i]);
+    u.soft[i].t =
+        u.motion.time_until(u.counters, compared(u), t, l.threshold(), l.want(), &u.soft[i].n);
 }
 
 // The pulse output is over: the drive ends, or with the in-position wait
@@ -174,31 +177,31 @@ void plan_soft_limits(Unit& u, double t) {
 void drive_ended(CardState& card, Unit& u, double t) {
     u.end_pending = false;
     u.stopping = false;
-    u.soft_t[0] = u.soft_t[1] = INF;
+    u.soft[0].t = u.soft[1].t = INF;
     bool sudden = false;
     const uint16_t causes = active_conditions(card, u, &sudden);
     u.causes |= causes;
-    if (u.homing.active()) {
+    if (u.home.seq.active()) {
         // A step is done when it found its input, or as a fixed drive
         // when it output its count, with no other stop on the way (a stop
         // command that arrives while it comes down on its input among
         // them); anything else ends the sequence. The step's own input,
         // also set up as a stop condition, does not count as another.
-        const HomeStep& step = u.homing.step();
+        const HomeStep& step = u.home.seq.step();
         const uint16_t own = step.fixed ? 0 : static_cast<uint16_t>(RR1_END_STOP0 << step.input);
-        const bool done = (u.causes & ~own) == 0 && (u.home_found || (step.fixed && !u.sudden));
+        const bool done = (u.causes & ~own) == 0 && (u.home.found || (step.fixed && !u.sudden));
         const bool limit = (u.causes & (RR1_END_LMT_PLUS | RR1_END_LMT_MINUS)) != 0;
         if (!done) {
             home_finish(card, u, limit, !limit, t);
-        } else if (u.homing.advance()) {
+        } else if (u.home.seq.advance()) {
             home_step(card, u, t);
         } else {
             home_finish(card, u, false, false, t);
         }
         return;
     }
-    if (!u.sudden && causes == 0 && bit(u.wr2, WR2_INPOS_ENABLE) &&
-        card.inputs.level(u.index, Input::inpos) != bit(u.wr2, WR2_INPOS_LEVEL)) {
+    if (!u.sudden && causes == 0 && bit(u.reg.wr2, WR2_INPOS_ENABLE) &&
+        card.inputs.level(u.index, Input::inpos) != bit(u.reg.wr2, WR2_INPOS_LEVEL)) {
         u.waiting = true;
     } else {
         u.active = false;
@@ -207,43 +210,43 @@ void drive_ended(CardState& card, Unit& u, double t) {
 
 void home_start(CardState& card, Unit& u, double t) {
     if (u.active) return;  // ignored while the axis drives
-    if (!u.homing.start(u.wr1, static_cast<uint16_t>(u.ext >> 16))) return;
+    if (!u.home.seq.start(u.reg.wr1, static_cast<uint16_t>(u.reg.ext >> 16))) return;
     home_step(card, u, t);
 }
 
 // Starts the current homing step; a step whose input is already at its
 // level is done at once.
 void home_step(CardState& card, Unit& u, double t) {
-    while (u.homing.active()) {
-        const HomeStep& s = u.homing.step();
+    while (u.home.seq.active()) {
+        const HomeStep& s = u.home.seq.step();
         if (s.fixed || card.inputs.level(u.index, stop_input(s.input)) != s.level) break;
-        u.homing.advance();
+        u.home.seq.advance();
     }
-    if (!u.homing.active()) {
+    if (!u.home.seq.active()) {
         home_finish(card, u, false, false, t);
         return;
     }
-    const HomeStep& s = u.homing.step();
-    u.home_found = false;
+    const HomeStep& s = u.home.seq.step();
+    u.home.found = false;
     Rates r = rates(u);
     int dir = s.dir;
     Drive d;
     if (s.fixed) {
         // The loaded count, its sign turning the step's direction.
-        const bool negative = static_cast<int32_t>(u.pulses) < 0;
+        const bool negative = static_cast<int32_t>(u.reg.pulses) < 0;
         if (negative) dir = -dir;
-        d = fixed_drive(u, r, negative ? 0u - u.pulses : u.pulses);
+        d = fixed_drive(u, r, negative ? 0u - u.reg.pulses : u.reg.pulses);
     } else {
-        if (s.home_speed) r.start = r.speed = u.home_config * multiplier(u.range);
+        if (s.home_speed) r.start = r.speed = u.reg.home_config * multiplier(u.reg.range);
         d = Drive::continuous(r);
     }
     start_drive(card, u, d, dir, t);
 }
 
 void home_finish(CardState& card, Unit& u, bool limit, bool aborted, double t) {
-    const bool clear = u.homing.finish(limit, aborted);
-    u.home_error = u.homing.error();
-    u.home_limit = u.homing.limit_error();
+    const bool clear = u.home.seq.finish(limit, aborted);
+    u.home.error = u.home.seq.error();
+    u.home.limit = u.home.seq.limit_error();
     u.active = false;
     if (clear) {
         load(card, u, Counter::command, t, 0);
@@ -262,7 +265,7 @@ void apply_raw(CardState& card, int axis, Input in, bool level, double t) {
 }
 
 void refilter(CardState& card, Unit& u, Input in, double t) {
-    if (!card.inputs.refilter(u.index, in, u.ext, t)) return;
+    if (!card.inputs.refilter(u.index, in, u.reg.ext, t)) return;
     update(card, u, t);
     took_level(card, u, in, !card.inputs.level(u.index, in), t);
 }

@@ -12,7 +12,7 @@ namespace kmc::sim {
 
 // The soft limit for a motion of the axis in `dir`.
 inline SoftLimit soft_limit(const Unit& u, int dir) {
-    return SoftLimit(u.wr2, u.comp1, u.comp2, dir);
+    return SoftLimit(u.reg.wr2, u.reg.comp1, u.reg.comp2, dir);
 }
 
 Rates rates(const Unit& u);

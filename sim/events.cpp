@@ -38,11 +38,11 @@ void apply(CardState& card, const Next& e) {
         // The output changes on pulse (or step) cmp_n: planning goes
         // on from there, even where the time of that pulse rounds to
         // the one before it.
-        u.cmp_t[reg] = INF;
-        u.cmp[reg] = !u.cmp[reg];
-        u.cmp_held[reg] = true;
-        u.cmp_since[reg] = motion_start(card, u);
-        fire(card, u, compare_event(reg + 1, u.cmp[reg]), te, true, u.cmp_n[reg]);
+        u.cmp[reg].t = INF;
+        u.cmp[reg].out = !u.cmp[reg].out;
+        u.cmp[reg].held = true;
+        u.cmp[reg].since = motion_start(card, u);
+        fire(card, u, compare_event(reg + 1, u.cmp[reg].out), te, true, u.cmp[reg].n);
         break;
     }
     case Event::path_stop:
@@ -63,9 +63,9 @@ void apply(CardState& card, const Next& e) {
         drive_ended(card, u, te);
         break;
     case Event::soft_limit: {
-        u.soft_t[e.index] = INF;
+        u.soft[e.index].t = INF;
         const double end = u.motion.end_time();
-        u.motion.stop_at_pulse(u.soft_n[e.index]);
+        u.motion.stop_at_pulse(u.soft[e.index].n);
         if (u.motion.end_time() < end) u.sudden = true;
         break;
     }
@@ -96,16 +96,16 @@ Next next_event(const CardState& card) {
             if (at < INF) consider(at, Event::filtered_input, u.index, in);
         }
         if (u.end_pending) consider(u.motion.end_time(), Event::drive_end, u.index, 0);
-        consider(u.soft_t[0], Event::soft_limit, u.index, 0);
-        consider(u.soft_t[1], Event::soft_limit, u.index, 1);
+        consider(u.soft[0].t, Event::soft_limit, u.index, 0);
+        consider(u.soft[1].t, Event::soft_limit, u.index, 1);
     }
     if (card.path.on) {
         consider(card.path.stop_t, Event::path_stop, card.path.stop_axis, 0);
         consider(card.path.run.end_time(), Event::path_end, 0, 0);
     }
     for (const Unit& u : card.units) {
-        consider(u.cmp_t[0], Event::compare, u.index, 0);
-        consider(u.cmp_t[1], Event::compare, u.index, 1);
+        consider(u.cmp[0].t, Event::compare, u.index, 0);
+        consider(u.cmp[1].t, Event::compare, u.index, 1);
     }
     return next;
 }

@@ -23,11 +23,12 @@ void start_path(CardState& card, uint8_t code, double t) {
         seen |= 1u << g.axis[i];
     }
     int32_t end[PATH_MAX_AXES] = {};
-    for (int i = 0; i < n; ++i) end[i] = static_cast<int32_t>(card.units[g.axis[i]].pulses);
+    for (int i = 0; i < n; ++i) end[i] = static_cast<int32_t>(card.units[g.axis[i]].reg.pulses);
     const bool arc = code == CMD_CW_ARC || code == CMD_CCW_ARC;
-    const Path p = arc ? Path::arc(code == CMD_CW_ARC, end[0], end[1], card.units[g.axis[0]].center,
-                                   card.units[g.axis[1]].center)
-                       : Path::line(n, end);
+    const Path p =
+        arc ? Path::arc(code == CMD_CW_ARC, end[0], end[1], card.units[g.axis[0]].reg.center,
+                        card.units[g.axis[1]].reg.center)
+            : Path::line(n, end);
 
     // Step weights and the lead axis's profile in phase per second: a step
     // of k axes runs at the multiplier of the k-th lowest range with
@@ -39,14 +40,14 @@ void start_path(CardState& card, uint8_t code, double t) {
     int32_t ranges[PATH_MAX_AXES] = {};
     int32_t lowest = INT32_MAX;
     for (int i = 0; i < n; ++i) {
-        ranges[i] = card.units[g.axis[i]].range;
+        ranges[i] = card.units[g.axis[i]].reg.range;
         lowest = std::min(lowest, ranges[i]);
     }
     uint64_t w[PATH_MAX_AXES], unit;
     path_weights(vector, n, ranges, w, &unit);
     Rates r = rates(l);
     const double f =
-        vector ? static_cast<double>(unit) * multiplier(lowest) / multiplier(l.range) : 1.0;
+        vector ? static_cast<double>(unit) * multiplier(lowest) / multiplier(l.reg.range) : 1.0;
     r.start *= f;
     r.speed *= f;
     r.acc *= f;
@@ -61,8 +62,8 @@ void start_path(CardState& card, uint8_t code, double t) {
         const uint64_t total = p.cost(p.steps(), w);
         if (card.window.inp_dec) {
             // Manual deceleration: from the phase of the last dec_pos steps.
-            const uint64_t last = std::min<uint64_t>(l.dec_pos, p.steps());
-            d = Drive::fixed(r, total, bit(l.wr3, WR3_MANUAL_DEC),
+            const uint64_t last = std::min<uint64_t>(l.reg.dec_pos, p.steps());
+            d = Drive::fixed(r, total, bit(l.reg.wr3, WR3_MANUAL_DEC),
                              total - p.cost(p.steps() - last, w));
         } else {
             d = Drive::continuous(r);  // at speed to the last step
@@ -80,10 +81,10 @@ void start_path(CardState& card, uint8_t code, double t) {
         Unit& u = card.units[g.axis[i]];
         u.causes = 0;
         u.sudden = u.stopping = u.waiting = u.end_pending = false;
-        u.soft_t[0] = u.soft_t[1] = INF;
+        u.soft[0].t = u.soft[1].t = INF;
         u.active = true;
         u.in_path = true;
-        u.cmp_held[0] = u.cmp_held[1] = false;
+        u.cmp[0].held = u.cmp[1].held = false;
     }
     // A path that starts into a stop condition ends at once with its cause.
     for (int i = 0; i < n; ++i) update_path(card, card.units[g.axis[i]], t);
@@ -118,9 +119,9 @@ void plan_path(CardState& card, double t) {
     bool any = false;  // nothing to plan without a soft limit or an active limit
     for (int i = 0; i < g.axes; ++i) {
         const Unit& u = card.units[g.axis[i]];
-        any = any || bit(u.wr2, WR2_SLMT_PLUS | WR2_SLMT_MINUS) ||
-              card.inputs.level(u.index, Input::lmt_plus) == bit(u.wr2, WR2_LMT_PLUS_LEVEL) ||
-              card.inputs.level(u.index, Input::lmt_minus) == bit(u.wr2, WR2_LMT_MINUS_LEVEL);
+        any = any || bit(u.reg.wr2, WR2_SLMT_PLUS | WR2_SLMT_MINUS) ||
+              card.inputs.level(u.index, Input::lmt_plus) == bit(u.reg.wr2, WR2_LMT_PLUS_LEVEL) ||
+              card.inputs.level(u.index, Input::lmt_minus) == bit(u.reg.wr2, WR2_LMT_MINUS_LEVEL);
     }
     if (!any) return;
     const uint64_t from = card.path.run.steps(t);
@@ -152,12 +153,12 @@ void plan_path(CardState& card, double t) {
         }
         if (card.path.stopping) continue;  // already on its way down
         const PathStop limit =
-            bit(u.wr2, WR2_LMT_DEC_STOP) ? PathStop::decelerate : PathStop::before_step;
-        if (card.inputs.level(u.index, Input::lmt_plus) == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
+            bit(u.reg.wr2, WR2_LMT_DEC_STOP) ? PathStop::decelerate : PathStop::before_step;
+        if (card.inputs.level(u.index, Input::lmt_plus) == bit(u.reg.wr2, WR2_LMT_PLUS_LEVEL)) {
             const double at = card.path.run.time_of_move(i, +1, from, &j);
             consider(at, limit, j, RR1_END_LMT_PLUS, u.index);
         }
-        if (card.inputs.level(u.index, Input::lmt_minus) == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
+        if (card.inputs.level(u.index, Input::lmt_minus) == bit(u.reg.wr2, WR2_LMT_MINUS_LEVEL)) {
             const double at = card.path.run.time_of_move(i, -1, from, &j);
             consider(at, limit, j, RR1_END_LMT_MINUS, u.index);
         }
@@ -199,7 +200,7 @@ void path_ended(CardState& card, double /*t*/) {
         Unit& u = card.units[g.axis[i]];
         u.in_path = false;
         u.active = false;
-        u.cmp_held[0] = u.cmp_held[1] = false;
+        u.cmp[0].held = u.cmp[1].held = false;
     }
 }
 

@@ -22,24 +22,11 @@ void plan_compare(CardState& card, Unit& u, double t) {
             continue;
         }
         const bool want = !u.cmp[reg].out;
-        if (u.in_path) {
-            if (!card.path.run.running(t) || card.path.run.stepped()) continue;
-            uint64_t from = card.path.run.steps(t);
-            if (u.cmp[reg].held && u.cmp[reg].since == card.path.run.start_time())
-                from = std::max(from, u.cmp[reg].n);
-            u.cmp[reg].t = card.path.run.time_until(card.path.run.index_of(u.index), u.counters, c,
-                                                    value[reg], want, from, &u.cmp[reg].n);
-        } else if (u.motion.pulsing(t)) {
-            uint64_t k = u.motion.pulses(t);
-            if (u.cmp[reg].held && u.cmp[reg].since == u.motion.start_time())
-                k = std::max(k, u.cmp[reg].n);
-            const auto p = static_cast<uint32_t>(position_at(card, u, c, k));
-            const int step = u.counters.step(c) * u.motion.direction();
-            const uint64_t steps = steps_until_at_least(p, step, value[reg], want);
-            if (steps == UINT64_MAX) continue;
-            u.cmp[reg].n = k + steps;
-            u.cmp[reg].t = std::max(t, u.motion.pulse_time(k + steps));
-        }
+        if (!moving(card, u, t)) continue;
+        uint64_t from = done(card, u, t);
+        if (u.cmp[reg].held && u.cmp[reg].since == motion_start(card, u))
+            from = std::max(from, u.cmp[reg].n);
+        u.cmp[reg].t = crossing(card, u, c, value[reg], want, from, t, &u.cmp[reg].n);
     }
 }
 

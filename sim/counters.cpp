@@ -7,18 +7,65 @@
 namespace kmc::sim {
 namespace {
 
-int group_index(const CardState& card, const Unit& u) {
-    return card.path.run.index_of(u.index);
+// The two kinds of mover, asked the same questions: an axis's own drive,
+// and one axis of a path.
+struct OwnDrive {
+    const AxisMotion& m;
+
+    uint64_t moved(double t) const { return m.moved(t); }
+    uint64_t moved_at(uint64_t k) const { return m.moved_at(k); }
+    uint64_t done(double t) const { return m.pulses(t); }
+    bool moving(double t) const { return m.pulsing(t); }
+    Kinematics at(double t) const { return m.at(t); }
+    double start_time() const { return m.start_time(); }
+    double velocity(double t) const { return m.pulsing(t) ? m.direction() * m.at(t).v : 0.0; }
+    double crossing(const Counters& k, Counter c, int32_t value, bool want, uint64_t from, double t,
+                    uint64_t* n) const {
+        const auto p = static_cast<uint32_t>(k.value(c, m.moved_at(from)));
+        const uint64_t steps = steps_until_at_least(p, k.step(c) * m.direction(), value, want);
+        if (steps == UINT64_MAX) return INF;
+        *n = from + steps;
+        return std::max(t, m.pulse_time(from + steps));
+    }
+};
+
+struct PathAxis {
+    const PathRun& run;
+    int gi;
+
+    uint64_t moved(double t) const { return run.moved(gi, t); }
+    uint64_t moved_at(uint64_t k) const { return run.moved_at(gi, k); }
+    uint64_t done(double t) const { return run.steps(t); }
+    bool moving(double t) const { return run.running(t) && !run.stepped(); }
+    Kinematics at(double t) const { return run.at(t); }
+    double start_time() const { return run.start_time(); }
+    double velocity(double t) const { return run.axis_speed(gi, t); }
+    double crossing(const Counters& k, Counter c, int32_t value, bool want, uint64_t from,
+                    double /*t*/, uint64_t* n) const {
+        return run.time_until(gi, k, c, value, want, from, n);
+    }
+};
+
+PathAxis path_axis(const CardState& card, const Unit& u) {
+    return PathAxis{card.path.run, card.path.run.index_of(u.index)};
 }
 
-// The moves of the axis's mover by time t, and on its pulse or step k.
-uint64_t moved(const CardState& card, const Unit& u, double t) {
-    if (u.path_moves) return card.path.run.moved(group_index(card, u), t);
-    return u.motion.moved(t);
+// The question f to what counts the axis's moves: the path it was last part
+// of, until the axis moves again, or its own drive.
+template <class F>
+auto counting(const CardState& card, const Unit& u, F f) {
+    return u.path_moves ? f(path_axis(card, u)) : f(OwnDrive{u.motion});
 }
-uint64_t moved_at(const CardState& card, const Unit& u, uint64_t k) {
-    if (u.path_moves) return card.path.run.moved_at(group_index(card, u), k);
-    return u.motion.moved_at(k);
+
+// The question f to the axis's running motion: the path it belongs to, or
+// its own drive.
+template <class F>
+auto running(const CardState& card, const Unit& u, F f) {
+    return u.in_path ? f(path_axis(card, u)) : f(OwnDrive{u.motion});
+}
+
+uint64_t moved(const CardState& card, const Unit& u, double t) {
+    return counting(card, u, [t](const auto& m) { return m.moved(t); });
 }
 
 }  // namespace
@@ -40,7 +87,7 @@ void set_actual_reversed(CardState& card, Unit& u, double t, bool reversed) {
 }
 
 int32_t position_at(const CardState& card, const Unit& u, Counter c, uint64_t k) {
-    return u.counters.value(c, moved_at(card, u, k));
+    return u.counters.value(c, counting(card, u, [k](const auto& m) { return m.moved_at(k); }));
 }
 
 // A drive or a path counts its moves from 0 at its start.
@@ -61,16 +108,29 @@ void release_path(CardState& card, Unit& u, double t) {
 }
 
 bool moving(const CardState& card, const Unit& u, double t) {
-    if (u.in_path) return card.path.run.running(t) && !card.path.run.stepped();
-    return u.motion.pulsing(t);
+    return running(card, u, [t](const auto& m) { return m.moving(t); });
 }
 
 Kinematics kinematics(const CardState& card, const Unit& u, double t) {
-    return u.in_path ? card.path.run.at(t) : u.motion.at(t);
+    return running(card, u, [t](const auto& m) { return m.at(t); });
+}
+
+uint64_t done(const CardState& card, const Unit& u, double t) {
+    return running(card, u, [t](const auto& m) { return m.done(t); });
 }
 
 double motion_start(const CardState& card, const Unit& u) {
-    return u.in_path ? card.path.run.start_time() : u.motion.start_time();
+    return running(card, u, [](const auto& m) { return m.start_time(); });
+}
+
+double speed(const CardState& card, const Unit& u, double t) {
+    return running(card, u, [t](const auto& m) { return m.velocity(t); });
+}
+
+double crossing(const CardState& card, const Unit& u, Counter c, int32_t value, bool want,
+                uint64_t from, double t, uint64_t* n) {
+    return running(
+        card, u, [&](const auto& m) { return m.crossing(u.counters, c, value, want, from, t, n); });
 }
 
 void stop_at(CardState& card, Unit& u, uint64_t k) {
@@ -80,11 +140,6 @@ void stop_at(CardState& card, Unit& u, uint64_t k) {
         u.motion.stop_at_pulse(k);
         u.sudden = true;
     }
-}
-
-double speed(const CardState& card, const Unit& u, double t) {
-    if (u.in_path) return card.path.run.axis_speed(group_index(card, u), t);
-    return u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
 }
 
 const Unit& speed_unit(const CardState& card, const Unit& u) {

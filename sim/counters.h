@@ -33,11 +33,18 @@ void take_over_by_path(CardState& card, Unit& u, double t);
 void release_path(CardState& card, Unit& u, double t);
 
 // The running motion of the axis: pulsing at a rate (a stepped path is
-// not), its kinematics, when it started, and a stop on its pulse or step k.
+// not), its kinematics, its pulses (or steps) done, when it started, and a
+// stop on its pulse or step k.
 bool moving(const CardState& card, const Unit& u, double t);
 Kinematics kinematics(const CardState& card, const Unit& u, double t);
+uint64_t done(const CardState& card, const Unit& u, double t);
 double motion_start(const CardState& card, const Unit& u);
 void stop_at(CardState& card, Unit& u, uint64_t k);
+// The first pulse (or step) from `from` on at which the comparison
+// (int32)counter c >= value turns `want` (the pulse `from` itself when it
+// holds there), and its time, not before t; INF when the motion ends first.
+double crossing(const CardState& card, const Unit& u, Counter c, int32_t value, bool want,
+                uint64_t from, double t, uint64_t* n);
 // The axis's speed in pulses per second, negative moving minus.
 double speed(const CardState& card, const Unit& u, double t);
 // The axis whose range gives the speed unit of the motion: a path's lead.

@@ -143,14 +143,7 @@ void stop_at(CardState& card, Unit& u, uint64_t k) {
 }
 
 const Unit& speed_unit(const CardState& card, const Unit& u) {
-    return u.in_path ? card.units[path_lead(card)] : u;
-}
-
-int path_lead(const CardState& card) {
-    const PathGroup& g = card.path.run.group();
-    int lead = g.axis[0];
-    for (int i = 1; i < g.axes; ++i) lead = std::min(lead, g.axis[i]);
-    return lead;
+    return u.in_path ? card.units[card.path.run.group().lead()] : u;
 }
 
 }  // namespace kmc::sim

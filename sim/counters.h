@@ -50,7 +50,4 @@ double speed(const CardState& card, const Unit& u, double t);
 // The axis whose range gives the speed unit of the motion: a path's lead.
 const Unit& speed_unit(const CardState& card, const Unit& u);
 
-// The lowest-numbered axis of the path.
-int path_lead(const CardState& card);
-
 }  // namespace kmc::sim

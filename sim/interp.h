@@ -21,6 +21,13 @@ namespace kmc::sim {
 struct PathGroup {
     int axes = 0;                  // 2 or 3
     int axis[PATH_MAX_AXES] = {};  // card axes (0-based), in group order
+
+    // The lowest-numbered axis: it supplies the profile and the speed unit.
+    int lead() const {
+        int l = axis[0];
+        for (int i = 1; i < axes; ++i) l = l < axis[i] ? l : axis[i];
+        return l;
+    }
 };
 
 class PathRun {

@@ -8,43 +8,46 @@
 
 namespace kmc::sim {
 
-// Starts the path that WR5 and the group's registers describe: the axes of
-// WR5's fields, the end points in their pulse registers (and for an arc the
-// centre in those of its two axes), the profile of the lowest-numbered axis.
-void start_path(CardState& card, uint8_t code, double t) {
-    if (card.path.on) return;  // one interpolation at a time
-    const int n = code == CMD_LINE3 ? 3 : 2;
-    PathGroup g;
-    g.axes = n;
+namespace {
+
+// The group that WR5 names for a path of n axes; false when it names an
+// axis twice or an axis that drives.
+bool group_of(const CardState& card, int n, PathGroup* g) {
+    g->axes = n;
     unsigned seen = 0;
     for (int i = 0; i < n; ++i) {
-        g.axis[i] = (card.window.wr5 >> (WR5_AXIS_FIELD_WIDTH * static_cast<unsigned>(i))) & 3;
-        if (bit(seen, 1u << g.axis[i]) || card.units[g.axis[i]].active) return;
-        seen |= 1u << g.axis[i];
+        g->axis[i] = (card.window.wr5 >> (WR5_AXIS_FIELD_WIDTH * static_cast<unsigned>(i))) & 3;
+        if (bit(seen, 1u << g->axis[i]) || card.units[g->axis[i]].active) return false;
+        seen |= 1u << g->axis[i];
     }
-    int32_t end[PATH_MAX_AXES] = {};
-    for (int i = 0; i < n; ++i) end[i] = static_cast<int32_t>(card.units[g.axis[i]].reg.pulses);
-    const bool arc = code == CMD_CW_ARC || code == CMD_CCW_ARC;
-    const Path p =
-        arc ? Path::arc(code == CMD_CW_ARC, end[0], end[1], card.units[g.axis[0]].reg.center,
-                        card.units[g.axis[1]].reg.center)
-            : Path::line(n, end);
+    return true;
+}
 
-    // Step weights and the lead axis's profile in phase per second: a step
-    // of k axes runs at the multiplier of the k-th lowest range with
-    // constant vector speed, at the lead axis's multiplier otherwise.
-    int lead = g.axis[0];
-    for (int i = 1; i < n; ++i) lead = std::min(lead, g.axis[i]);
-    const Unit& l = card.units[lead];
+// The end points in the group's pulse registers, and for an arc the centre
+// in those of its two axes.
+Path path_of(const CardState& card, uint8_t code, const PathGroup& g) {
+    int32_t end[PATH_MAX_AXES] = {};
+    for (int i = 0; i < g.axes; ++i)
+        end[i] = static_cast<int32_t>(card.units[g.axis[i]].reg.pulses);
+    if (code != CMD_CW_ARC && code != CMD_CCW_ARC) return Path::line(g.axes, end);
+    return Path::arc(code == CMD_CW_ARC, end[0], end[1], card.units[g.axis[0]].reg.center,
+                     card.units[g.axis[1]].reg.center);
+}
+
+// Step weights and the lead axis's profile in phase per second: a step of
+// k axes runs at the multiplier of the k-th lowest range with constant
+// vector speed, at the lead axis's multiplier otherwise.
+Rates phase_rates(const CardState& card, const PathGroup& g, uint64_t* w) {
+    const Unit& l = card.units[g.lead()];
     const bool vector = bit(card.window.wr5, WR5_CONSTANT_VECTOR);
     int32_t ranges[PATH_MAX_AXES] = {};
     int32_t lowest = INT32_MAX;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < g.axes; ++i) {
         ranges[i] = card.units[g.axis[i]].reg.range;
         lowest = std::min(lowest, ranges[i]);
     }
-    uint64_t w[PATH_MAX_AXES], unit;
-    path_weights(vector, n, ranges, w, &unit);
+    uint64_t unit = 0;
+    path_weights(vector, g.axes, ranges, w, &unit);
     Rates r = rates(l);
     const double f =
         vector ? static_cast<double>(unit) * multiplier(lowest) / multiplier(l.reg.range) : 1.0;
@@ -53,31 +56,50 @@ void start_path(CardState& card, uint8_t code, double t) {
     r.acc *= f;
     r.dec *= f;
     r.jerk *= f;
+    return r;
+}
 
+// The drive that runs the path's phase: to the last step, decelerating at
+// the end only while enabled.
+Drive phase_drive(const CardState& card, const PathGroup& g, const Path& p, const uint64_t* w,
+                  const Rates& r) {
+    const Unit& l = card.units[g.lead()];
+    const uint64_t total = p.cost(p.steps(), w);
+    if (card.window.inp_dec) {
+        // Manual deceleration: from the phase of the last dec_pos steps.
+        const uint64_t last = std::min<uint64_t>(l.reg.dec_pos, p.steps());
+        return Drive::fixed(r, total, bit(l.reg.wr3, WR3_MANUAL_DEC),
+                            total - p.cost(p.steps() - last, w));
+    }
+    Drive d = Drive::continuous(r);  // at speed to the last step
+    d.stop_at_pulse(total);
+    return d;
+}
+
+}  // namespace
+
+// Starts the path that WR5 and the group's registers describe, with the
+// profile of the lowest-numbered axis.
+void start_path(CardState& card, uint8_t code, double t) {
+    if (card.path.on) return;  // one interpolation at a time
+    PathGroup g;
+    if (!group_of(card, code == CMD_LINE3 ? 3 : 2, &g)) return;
+    const Path p = path_of(card, code, g);
+    uint64_t w[PATH_MAX_AXES] = {};
+    const Rates r = phase_rates(card, g, w);
     const bool stepped =
         bit(card.window.wr5, WR5_STEP_BY_COMMAND) || bit(card.window.wr5, WR5_STEP_BY_SIGNAL);
     card.path.by_signal = !bit(card.window.wr5, WR5_STEP_BY_COMMAND);
-    Drive d;
-    if (!stepped) {
-        const uint64_t total = p.cost(p.steps(), w);
-        if (card.window.inp_dec) {
-            // Manual deceleration: from the phase of the last dec_pos steps.
-            const uint64_t last = std::min<uint64_t>(l.reg.dec_pos, p.steps());
-            d = Drive::fixed(r, total, bit(l.reg.wr3, WR3_MANUAL_DEC),
-                             total - p.cost(p.steps() - last, w));
-        } else {
-            d = Drive::continuous(r);  // at speed to the last step
-            d.stop_at_pulse(total);
-        }
-    }
+    const Drive d = stepped ? Drive{} : phase_drive(card, g, p, w, r);
+
     // The axes the last path moved stand on their own again; the new path's
     // axes follow it from here.
     for (Unit& u : card.units) release_path(card, u, t);
-    for (int i = 0; i < n; ++i) take_over_by_path(card, card.units[g.axis[i]], t);
+    for (int i = 0; i < g.axes; ++i) take_over_by_path(card, card.units[g.axis[i]], t);
     card.path.run.start(t, p, g, w, d, stepped);
     card.path.on = true;
     card.path.stopping = false;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < g.axes; ++i) {
         Unit& u = card.units[g.axis[i]];
         u.causes = 0;
         u.sudden = u.stopping = u.waiting = u.end_pending = false;
@@ -87,7 +109,7 @@ void start_path(CardState& card, uint8_t code, double t) {
         u.cmp[0].held = u.cmp[1].held = false;
     }
     // A path that starts into a stop condition ends at once with its cause.
-    for (int i = 0; i < n; ++i) update_path(card, card.units[g.axis[i]], t);
+    for (int i = 0; i < g.axes; ++i) update_path(card, card.units[g.axis[i]], t);
 }
 
 // A stop of any axis of the group stops the whole path.

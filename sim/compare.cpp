@@ -43,6 +43,17 @@ void check_compare(CardState& card, Unit& u, double t) {
     }
 }
 
+void compare_changed(CardState& card, Unit& u, int reg, double t) {
+    // The output changes on pulse (or step) n: planning goes on from there,
+    // even where the time of that pulse rounds to the one before it.
+    Comparator& k = u.cmp[reg];
+    k.t = INF;
+    k.out = !k.out;
+    k.held = true;
+    k.since = motion_start(card, u);
+    fire(card, u, compare_event(reg + 1, k.out), t, true, k.n);
+}
+
 // An event of an axis: the sync unit's actions at time t. With `exact`, the
 // event is the axis's own pulse or step `at`, and a stop of the axis itself
 // ends it there.

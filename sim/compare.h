@@ -15,6 +15,9 @@ void plan_compare(CardState& card, Unit& u, double t);
 // After a counter, a compare register or the compared counter changed at
 // once: a comparator output that changes is an event like any other.
 void check_compare(CardState& card, Unit& u, double t);
+// A comparator output watched by the sync word changes, its planned time t
+// having come.
+void compare_changed(CardState& card, Unit& u, int reg, double t);
 // An event of an axis: the sync unit's actions at time t. With `exact`, the
 // event is the axis's own pulse or step `at`, and a stop of the axis itself
 // ends it there.

@@ -170,6 +170,13 @@ void plan_soft_limits(Unit& u, double t) {
         u.motion.time_until(u.counters, compared(u), t, l.threshold(), l.want(), &u.soft[i].n);
 }
 
+void soft_limit_due(Unit& u, int i) {
+    u.soft[i].t = INF;
+    const double end = u.motion.end_time();
+    u.motion.stop_at_pulse(u.soft[i].n);
+    if (u.motion.end_time() < end) u.sudden = true;
+}
+
 // The pulse output is over: the drive ends, or with the in-position wait
 // enabled it ends once INPOS is at its level. A sudden stop does not wait,
 // and neither does a drive with a stop condition active, which would end
@@ -262,6 +269,13 @@ void apply_raw(CardState& card, int axis, Input in, bool level, double t) {
     for (Unit& u : card.units) {
         if ((changed & (1u << u.index)) != 0) refilter(card, u, in, t);
     }
+}
+
+void take_filtered(CardState& card, Unit& u, Input in, double t) {
+    const bool before = card.inputs.level(u.index, in);
+    card.inputs.take(u.index, static_cast<int>(in));
+    update(card, u, t);
+    took_level(card, u, in, before, t);
 }
 
 void refilter(CardState& card, Unit& u, Input in, double t) {

@@ -35,6 +35,8 @@ bool soft_limit_reached(const CardState& card, const Unit& u, double t);
 // brings the compared position to COMP1 moving plus, or to COMP2 moving
 // minus.
 void plan_soft_limits(Unit& u, double t);
+// The drive reaches its soft limit (i 0: +, 1: -) on the planned pulse.
+void soft_limit_due(Unit& u, int i);
 // The pulse output is over: the drive ends, or with the in-position wait
 // enabled it ends once INPOS is at its level. A sudden stop does not wait,
 // and neither does a drive with a stop condition active, which would end
@@ -49,5 +51,7 @@ void home_finish(CardState& card, Unit& u, bool limit, bool aborted, double t);
 // after its filter time.
 void apply_raw(CardState& card, int axis, Input in, bool level, double t);
 void refilter(CardState& card, Unit& u, Input in, double t);
+// A filtered input takes its raw level, its time t having come.
+void take_filtered(CardState& card, Unit& u, Input in, double t);
 
 }  // namespace kmc::sim

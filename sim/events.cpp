@@ -26,35 +26,14 @@ void apply(CardState& card, const Next& e) {
         apply_raw(card, change.axis, static_cast<Input>(change.input), change.level, te);
         break;
     }
-    case Event::filtered_input: {
-        const bool before = card.inputs.level(u.index, static_cast<Input>(e.index));
-        card.inputs.take(u.index, e.index);
-        update(card, u, te);
-        took_level(card, u, static_cast<Input>(e.index), before, te);
+    case Event::filtered_input:
+        take_filtered(card, u, static_cast<Input>(e.index), te);
         break;
-    }
-    case Event::compare: {
-        const int reg = e.index;
-        // The output changes on pulse (or step) cmp_n: planning goes
-        // on from there, even where the time of that pulse rounds to
-        // the one before it.
-        u.cmp[reg].t = INF;
-        u.cmp[reg].out = !u.cmp[reg].out;
-        u.cmp[reg].held = true;
-        u.cmp[reg].since = motion_start(card, u);
-        fire(card, u, compare_event(reg + 1, u.cmp[reg].out), te, true, u.cmp[reg].n);
+    case Event::compare:
+        compare_changed(card, u, e.index, te);
         break;
-    }
     case Event::path_stop:
-        card.path.stop_t = INF;
-        card.units[card.path.stop_axis].causes |= card.path.stop_cause;
-        if (card.path.stop_kind == PathStop::at_step) {
-            card.path.run.stop_at_step(card.path.stop_step);
-        } else if (card.path.stop_kind == PathStop::before_step) {
-            card.path.run.stop_before_step(card.path.stop_step);
-        } else {
-            stop_path(card, card.units[card.path.stop_axis], 0, false, te);
-        }
+        path_stop_due(card, te);
         break;
     case Event::path_end:
         path_ended(card, te);
@@ -62,13 +41,9 @@ void apply(CardState& card, const Next& e) {
     case Event::drive_end:
         drive_ended(card, u, te);
         break;
-    case Event::soft_limit: {
-        u.soft[e.index].t = INF;
-        const double end = u.motion.end_time();
-        u.motion.stop_at_pulse(u.soft[e.index].n);
-        if (u.motion.end_time() < end) u.sudden = true;
+    case Event::soft_limit:
+        soft_limit_due(u, e.index);
         break;
-    }
     case Event::none:
         break;
     }

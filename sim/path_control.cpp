@@ -187,6 +187,19 @@ void plan_path(CardState& card, double t) {
     }
 }
 
+void path_stop_due(CardState& card, double t) {
+    PathControl& p = card.path;
+    p.stop_t = INF;
+    card.units[p.stop_axis].causes |= p.stop_cause;
+    if (p.stop_kind == PathStop::at_step) {
+        p.run.stop_at_step(p.stop_step);
+    } else if (p.stop_kind == PathStop::before_step) {
+        p.run.stop_before_step(p.stop_step);
+    } else {
+        stop_path(card, card.units[p.stop_axis], 0, false, t);
+    }
+}
+
 // One step of a stepped path, now; a step into an active limit or beyond a
 // soft limit is not taken, and ends the path.
 void path_step(CardState& card, double t) {

@@ -21,6 +21,8 @@ void update_path(CardState& card, Unit& u, double t);
 // The path's next stop on a limit: the step that reaches a soft limit, or
 // the next step into an active limit or beyond a soft limit.
 void plan_path(CardState& card, double t);
+// The planned stop of the path, its time t having come.
+void path_stop_due(CardState& card, double t);
 // One step of a stepped path, now; a step into an active limit or beyond a
 // soft limit is not taken, and ends the path.
 void path_step(CardState& card, double t);

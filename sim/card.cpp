@@ -2,7 +2,6 @@
 // the card: each access first carries out the events up to its time.
 #include "sim/card.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/card_facts.h"
@@ -229,11 +228,7 @@ Outputs Card::outputs(Time /*now*/) {
 }
 
 // ---------------------------------------------------------------------------
-// Drives and stops
-// ---------------------------------------------------------------------------
-
-// ---------------------------------------------------------------------------
-// Inputs and filters
+// The simulator's interface
 // ---------------------------------------------------------------------------
 
 bool Card::set_input(int axis, int input, bool level, Time at, Time now) {
@@ -280,14 +275,6 @@ kmcsim_axis Card::axis_state(int axis, Time now) {
     return r;
 }
 
-// ---------------------------------------------------------------------------
-// Counters: an axis's own drive, or the interpolation it belongs to
-// ---------------------------------------------------------------------------
-
-// ---------------------------------------------------------------------------
-// Interpolation
-// ---------------------------------------------------------------------------
-
 void Card::step_signal(Time now) {
     const double t = time_to_seconds(now);
     advance(s_, t);
@@ -296,18 +283,6 @@ void Card::step_signal(Time now) {
     schedule(s_);
     advance(s_, t);
 }
-
-// ---------------------------------------------------------------------------
-// Triggers and latch
-// ---------------------------------------------------------------------------
-
-// ---------------------------------------------------------------------------
-// Homing
-// ---------------------------------------------------------------------------
-
-// ---------------------------------------------------------------------------
-// Manual modes
-// ---------------------------------------------------------------------------
 
 void Card::handwheel(int axis, int counts, Time now) {
     const double t = time_to_seconds(now);
@@ -319,23 +294,7 @@ void Card::handwheel(int axis, int counts, Time now) {
     if (a.kind == HandwheelAction::fixed_drive) {
         start_drive(s_, u, fixed_drive(u, rates(u), a.count), a.dir, t);
     } else if (a.kind == HandwheelAction::pulses) {
-        // One pulse per count, at once, up to a stop condition in the way:
-        // an input, or the pulse that reaches a soft limit.
-        bool sudden = false;
-        uint64_t n = conditions(s_, u, a.dir, &sudden) != 0 ? 0 : a.count;
-        const Counter c = compared(u);
-        const auto p = static_cast<uint32_t>(position(s_, u, c, t));
-        const int step = u.counters.step(c) * a.dir;
-        n = std::min(n, soft_limit(u, a.dir).steps_until(p, step));
-        const auto moved = static_cast<uint32_t>(n);
-        const auto cmd = static_cast<uint32_t>(position(s_, u, Counter::command, t));
-        const auto act = static_cast<uint32_t>(position(s_, u, Counter::actual, t));
-        const bool act_minus = (a.dir < 0) != u.counters.reversed();
-        load(s_, u, Counter::command, t,
-             static_cast<int32_t>(a.dir > 0 ? cmd + moved : cmd - moved));
-        load(s_, u, Counter::actual, t,
-             static_cast<int32_t>(act_minus ? act - moved : act + moved));
-        check_compare(s_, u, t);
+        handwheel_pulses(s_, u, a.dir, a.count, t);
     }
     schedule(s_);
     advance(s_, t);

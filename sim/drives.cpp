@@ -1,5 +1,7 @@
 #include "sim/drives.h"
 
+#include <algorithm>
+
 #include "sim/compare.h"
 #include "sim/counters.h"
 #include "sim/path_control.h"
@@ -282,6 +284,23 @@ void refilter(CardState& card, Unit& u, Input in, double t) {
     if (!card.inputs.refilter(u.index, in, u.reg.ext, t)) return;
     update(card, u, t);
     took_level(card, u, in, !card.inputs.level(u.index, in), t);
+}
+
+// Manual mode, continuous: one pulse per count, at once, up to a stop
+// condition in the way: an input, or the pulse that reaches a soft limit.
+void handwheel_pulses(CardState& card, Unit& u, int dir, uint64_t count, double t) {
+    bool sudden = false;
+    uint64_t n = conditions(card, u, dir, &sudden) != 0 ? 0 : count;
+    const Counter c = compared(u);
+    const auto p = static_cast<uint32_t>(position(card, u, c, t));
+    n = std::min(n, soft_limit(u, dir).steps_until(p, u.counters.step(c) * dir));
+    const auto moved = static_cast<uint32_t>(n);
+    const auto cmd = static_cast<uint32_t>(position(card, u, Counter::command, t));
+    const auto act = static_cast<uint32_t>(position(card, u, Counter::actual, t));
+    const bool act_minus = (dir < 0) != u.counters.reversed();
+    load(card, u, Counter::command, t, static_cast<int32_t>(dir > 0 ? cmd + moved : cmd - moved));
+    load(card, u, Counter::actual, t, static_cast<int32_t>(act_minus ? act - moved : act + moved));
+    check_compare(card, u, t);
 }
 
 }  // namespace kmc::sim

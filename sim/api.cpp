@@ -1,6 +1,7 @@
 // The simulator interface: argument checks at the C boundary, then the bus.
 #include <cmath>
 
+#include "core/card_facts.h"
 #include "kmc2615sim.h"
 #include "sim/bus.h"
 
@@ -31,7 +32,9 @@ extern "C" int KMC_API kmcsim_reset(void) {
 }
 
 extern "C" int KMC_API kmcsim_add_card(int bus_no, int device, int function, uint32_t bar3) {
-    if (bus_no < 0 || bus_no > 255 || device < 0 || device > 31 || function < 0 || function > 7) {
+    if (bus_no < 0 || bus_no > static_cast<int>(kmc::PCI_BUS_MAX) || device < 0 ||
+        device > static_cast<int>(kmc::PCI_DEVICE_MAX) || function < 0 ||
+        function > static_cast<int>(kmc::PCI_FUNCTION_MAX)) {
         return BAD;
     }
     return bus().add_card(static_cast<uint8_t>(bus_no), static_cast<uint8_t>(device),

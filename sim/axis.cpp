@@ -43,29 +43,28 @@ Kinematics AxisMotion::at(double t) const {
     return drive_.at(relative(t));
 }
 
-int32_t AxisMotion::position(Counter c, double t) const {
+int32_t Counters::value(Counter c, uint64_t moved) const {
     const Count& k = count(c);
-    const auto moved = static_cast<uint32_t>(pulses(t) - k.pulse_base);
-    const uint32_t v = step(c) > 0 ? k.base + moved : k.base - moved;
-    return static_cast<int32_t>(v);
+    const auto d = static_cast<uint32_t>(moved - k.at);
+    return static_cast<int32_t>(step(c) > 0 ? k.base + d : k.base - d);
 }
 
-void AxisMotion::load(Counter c, double t, int32_t value) {
-    Count& k = c == Counter::command ? cmd_ : act_;
-    k.base = static_cast<uint32_t>(value);
-    k.pulse_base = pulses(t);
+void Counters::load(Counter c, uint64_t moved, int32_t value) {
+    count(c) = Count{static_cast<uint32_t>(value), moved};
 }
 
-void AxisMotion::set_actual_reversed(double t, bool reversed) {
+void Counters::set_reversed(uint64_t moved, bool reversed) {
     if (reversed == reversed_) return;
-    act_.base = static_cast<uint32_t>(actual_pos(t));
-    act_.pulse_base = pulses(t);
+    load(Counter::actual, moved, value(Counter::actual, moved));
     reversed_ = reversed;
 }
 
+void Counters::follow(uint64_t moved, uint64_t from) {
+    cmd_ = Count{static_cast<uint32_t>(value(Counter::command, moved)), from};
+    act_ = Count{static_cast<uint32_t>(value(Counter::actual, moved)), from};
+}
+
 void AxisMotion::start(double t, int direction, const Drive& drive) {
-    cmd_ = Count{static_cast<uint32_t>(command_pos(t)), 0};
-    act_ = Count{static_cast<uint32_t>(actual_pos(t)), 0};
     drive_ = drive;
     t0_ = t;
     minus_ = direction < 0;
@@ -96,11 +95,11 @@ void AxisMotion::stop_at_pulse(uint64_t n) {
     end_ = tn;
 }
 
-double AxisMotion::time_until(Counter c, double t, int32_t value, bool want,
+double AxisMotion::time_until(const Counters& k, Counter c, double t, int32_t value, bool want,
                               uint64_t* pulse) const {
     const uint64_t now = pulses(t);
-    const auto p = static_cast<uint32_t>(position(c, t));
-    const uint64_t steps = steps_until_at_least(p, step(c), value, want);
+    const auto p = static_cast<uint32_t>(k.value(c, moved_at(now)));
+    const uint64_t steps = steps_until_at_least(p, k.step(c) * direction(), value, want);
     if (steps == UINT64_MAX) return INF;
     const uint64_t n = now + steps;
     if (pulse != nullptr) *pulse = n;

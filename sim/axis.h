@@ -1,8 +1,9 @@
 // One axis's motion on the card's clock: the current drive placed at its
-// start time with its direction, and the command and actual position
-// counters that its pulses move, in 32-bit two's complement with wrap.
-// Every value is a function of virtual time; the state changes only when a
-// drive starts or stops or a counter is loaded, each at its own time.
+// start time with its direction; and the axis's command and actual position
+// counters, in 32-bit two's complement with wrap, which count the moves of
+// whatever moves the axis (its own drive, or a path it belongs to). Every
+// value is a function of virtual time; the state changes only when a drive
+// starts or stops or a counter is loaded, each at its own time.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +20,44 @@ enum class Counter : uint8_t { command, actual };
 // INT32_MIN, so a comparison can flip at the wrap.
 uint64_t steps_until_at_least(uint32_t p, int step, int32_t c, bool want);
 
+// The position counters of an axis. What moves the axis (the mover) gives
+// its moves as `moved`: plus moves less minus moves since it started,
+// modulo 2^64. Each plus move counts the command position up by one, and
+// the actual position too, or down while the actual count is reversed.
+class Counters {
+public:
+    int32_t value(Counter c, uint64_t moved) const;
+    void load(Counter c, uint64_t moved, int32_t value);
+    // The actual position counts against the command direction from here.
+    void set_reversed(uint64_t moved, bool reversed);
+    bool reversed() const { return reversed_; }
+    // +1 or -1: how a plus move changes the counter.
+    int step(Counter c) const { return c == Counter::actual && reversed_ ? -1 : 1; }
+    // Another mover takes over where the current one stands at `moved`;
+    // the new one counts on from `from`. The values stay.
+    void follow(uint64_t moved, uint64_t from);
+    // The counter held `base` when the mover stood at `at`.
+    uint32_t base(Counter c) const { return count(c).base; }
+    uint64_t at(Counter c) const { return count(c).at; }
+
+private:
+    struct Count {
+        uint32_t base = 0;
+        uint64_t at = 0;
+    };
+    const Count& count(Counter c) const { return c == Counter::command ? cmd_ : act_; }
+    Count& count(Counter c) { return c == Counter::command ? cmd_ : act_; }
+
+    Count cmd_, act_;
+    bool reversed_ = false;
+};
+
 class AxisMotion {
 public:
-    // Counters at time t (with the pulses of the drive up to t).
-    int32_t command_pos(double t) const { return position(Counter::command, t); }
-    int32_t actual_pos(double t) const { return position(Counter::actual, t); }
-    int32_t position(Counter c, double t) const;
-    void load(Counter c, double t, int32_t value);
-    // The actual position counts against the command direction.
-    void set_actual_reversed(double t, bool reversed);
-    bool actual_reversed() const { return reversed_; }
+    // The drive's moves by time t, for the axis's counters: its pulses,
+    // negated moving minus.
+    uint64_t moved(double t) const { return moved_at(pulses(t)); }
+    uint64_t moved_at(uint64_t pulse) const { return minus_ ? 0 - pulse : pulse; }
 
     // A new drive from time t, +1 plus or -1 minus. The previous drive must
     // have ended by t.
@@ -51,26 +80,18 @@ public:
     // The drive's kinematics at t; speed and acceleration are magnitudes.
     Kinematics at(double t) const;
 
-    // The first pulse of the current drive after time t at which
-    // (int32)position(c) >= value becomes `want` (the pulse at t itself
-    // when it already holds), and its time; INF when the drive ends first.
-    double time_until(Counter c, double t, int32_t value, bool want, uint64_t* pulse) const;
+    // The first pulse of the current drive after time t at which the
+    // comparison (int32)counter >= value becomes `want` (the pulse at t
+    // itself when it already holds), and its time; INF when the drive ends
+    // first. The counters are the ones this drive moves.
+    double time_until(const Counters& k, Counter c, double t, int32_t value, bool want,
+                      uint64_t* pulse) const;
 
     const Drive& drive() const { return drive_; }
 
 private:
-    struct Count {
-        uint32_t base = 0;  // value at the drive's pulse `pulse_base`
-        uint64_t pulse_base = 0;
-    };
-    const Count& count(Counter c) const { return c == Counter::command ? cmd_ : act_; }
-    int step(Counter c) const {
-        return c == Counter::actual && reversed_ ? -direction() : direction();
-    }
     double relative(double t) const;  // drive time, kept before the end while pulsing
 
-    Count cmd_, act_;
-    bool reversed_ = false;
     Drive drive_;
     double t0_ = 0;
     double end_ = 0;

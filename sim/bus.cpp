@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "core/registers.h"
+#include "core/card_facts.h"
 
 namespace kmc::sim {
 namespace {
@@ -11,22 +11,15 @@ namespace {
 constexpr uint8_t LOAD_BUS = 1;
 constexpr uint32_t LOAD_BAR3 = 0x0000E001;
 
-constexpr uint32_t PCI_FUNCTION_BITS = 0x00FFFF00u;  // bus, device, function
-constexpr uint32_t PCI_REG_BITS = 0x000000FCu;
-
-uint32_t all_ones(unsigned width) {
-    return width == 1 ? 0xFFu : width == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-}
-
 uint16_t place_key(uint32_t bus_no, uint32_t device, uint32_t function) {
-    return static_cast<uint16_t>((bus_no << 8) | (device << 3) | function);
+    return static_cast<uint16_t>(pci_place(bus_no, device, function));
 }
 
 // Large tables live outside the Bus object so that they stay zero-filled
 // (not stored in the library file) until used.
 kmcsim_access g_trace[TRACE_CAPACITY];
 // Configuration place (bus << 8 | device << 3 | function) -> card number + 1.
-uint8_t g_place[1u << 16];
+uint8_t g_place[PCI_PLACE_MASK + 1];
 // The card's place, by card number.
 uint16_t g_place_of[MAX_BUS_CARDS];
 // The cards: all zeros until powered on, so they too cost no space in the file.
@@ -79,10 +72,10 @@ Card* Bus::window_of(uint16_t port, uint16_t& offset) {
 }
 
 uint32_t Bus::config_read() const {
-    if ((config_address_ & PCI_CONFIG_ENABLE) == 0) return 0xFFFFFFFFu;
-    const uint8_t place = g_place[(config_address_ & PCI_FUNCTION_BITS) >> 8];
-    if (place == 0) return 0xFFFFFFFFu;
-    switch (config_address_ & PCI_REG_BITS) {
+    if (!pci_config_enabled(config_address_)) return all_ones(4);
+    const uint8_t place = g_place[pci_config_place(config_address_)];
+    if (place == 0) return all_ones(4);
+    switch (pci_config_register(config_address_)) {
     case PCI_REG_ID:
         return KMC2615_PCI_ID;
     case PCI_REG_BAR3:

@@ -1,253 +1,40 @@
+// The card's register window and reset, and the simulator's interface to
+// the card: each access first carries out the events up to its time.
 #include "sim/card.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <iterator>
 
-#include "core/registers.h"
+#include "core/card_facts.h"
+#include "sim/commands.h"
+#include "sim/compare.h"
+#include "sim/counters.h"
+#include "sim/drives.h"
+#include "sim/events.h"
+#include "sim/path_control.h"
 
 namespace kmc::sim {
 namespace {
 
-constexpr int32_t RESET_RANGE = 8000000;
-constexpr double FILTER_UNIT = 2e-6;  // filter time of code c: 2 us x 4^c
-constexpr uint16_t AXIS_BITS = 0x0F00;
 constexpr uint16_t READ_MAX = 0xFFFF;
-constexpr double ACC_UNIT = 125.0;
 
-bool bit(uint32_t value, uint32_t mask) {
-    return (value & mask) != 0;
-}
-
-// The filter group of each input (extended configuration low word).
-uint16_t filter_group(Input in) {
-    switch (in) {
-    case Input::lmt_plus:
-    case Input::lmt_minus:
-    case Input::alarm:
-    case Input::emg:
-        return EXT_LO_FILTER_GROUP1;
-    case Input::stop0:
-    case Input::stop1:
-    case Input::stop2:
-        return EXT_LO_FILTER_GROUP2;
-    case Input::inpos:
-    case Input::in3:
-    case Input::in4:
-    case Input::in5:
-    case Input::in6:
-        return EXT_LO_FILTER_GROUP3;
-    case Input::trig:
-        return EXT_LO_FILTER_GROUP4;
-    default:
-        return 0;
-    }
-}
-
-// The codes of the card's command table.
-bool known(uint8_t code) {
-    switch (code) {
-    case CMD_RANGE:
-    case CMD_ACAC:
-    case CMD_ACC:
-    case CMD_DEC:
-    case CMD_STARTV:
-    case CMD_SPEED:
-    case CMD_PULSES:
-    case CMD_DEC_POS:
-    case CMD_CENTER:
-    case CMD_COMMAND_POS:
-    case CMD_ACTUAL_POS:
-    case CMD_COMP1:
-    case CMD_COMP2:
-    case CMD_SELECT:
-    case CMD_READ_COMMAND_POS:
-    case CMD_READ_ACTUAL_POS:
-    case CMD_READ_SPEED:
-    case CMD_READ_AD:
-    case CMD_READ_LOCK_POS:
-    case CMD_PMOVE_PLUS:
-    case CMD_PMOVE_MINUS:
-    case CMD_CONTINUE_PLUS:
-    case CMD_CONTINUE_MINUS:
-    case CMD_CLEAR_HOME_ERROR:
-    case CMD_DEC_STOP:
-    case CMD_SUDDEN_STOP:
-    case CMD_LINE2:
-    case CMD_LINE3:
-    case CMD_CW_ARC:
-    case CMD_CCW_ARC:
-    case CMD_STEP:
-    case CMD_INP_DEC_ENABLE:
-    case CMD_INP_DEC_DISABLE:
-    case CMD_EXT_CONFIG:
-    case CMD_HOME_CONFIG:
-    case CMD_HOME:
-    case CMD_SYNC_CONFIG:
-    case CMD_READ_SYNC_STATUS:
-        return true;
-    default:
-        return false;
-    }
-}
-
-uint16_t rounded_unit(double value, double unit) {
-    const double q = std::round(std::fabs(value) / unit);
-    return q < READ_MAX ? static_cast<uint16_t>(q) : READ_MAX;
-}
-
-}  // namespace
-
-// Power-on: every input high (EMG released), then the reset state.
-void Card::power_on() {
-    *this = Card{};
-    for (auto& axis : raw_) std::fill(std::begin(axis.v), std::end(axis.v), true);
-    reset();
-}
-
-// The reset word: every axis stops at once and every register, parameter,
-// counter, sync word and output returns to 0, except the range. The inputs
-// are the outside world's and keep their levels; with the filters off, every
-// axis sees them as they are.
-void Card::reset() {
-    for (int i = 0; i < CARD_AXES; ++i) {
-        Unit& u = units_[i];
-        u = Unit{};
-        u.index = i;
-        u.range = RESET_RANGE;
-        u.level = raw_[i];
-        std::fill(std::begin(u.pending.v), std::end(u.pending.v), INF);
-        u.soft_t[0] = u.soft_t[1] = INF;
-        u.cmp_t[0] = u.cmp_t[1] = INF;
-    }
-    addressed_mask_ = 0;
-    wr4_ = wr5_ = wr6_ = wr7_ = 0;
-    rr6_ = rr7_ = 0;
-    inp_dec_ = false;
-    path_ = PathControl{};  // the path with its stop plan and stepping mode
-    path_.stop_t = INF;
-    sync_.reset();
-    find_next();
-}
-
-// ---------------------------------------------------------------------------
-// Register window
-// ---------------------------------------------------------------------------
-
-uint16_t Card::read(uint16_t offset, Time now) {
-    const double t = time_to_seconds(now);
-    advance(t);
-    now_ = t;
-    const Unit* u = addressed();
-    switch (offset) {
-    case RR0.offset:
-        return rr0();
-    case RR1.offset:
-        return u != nullptr ? rr1(*u, t) : 0;
-    case RR2.offset:
-        return u != nullptr ? rr2(*u, t) : 0;
-    case RR3.offset:
-        return u != nullptr ? sync_.rr3(u->index + 1) : 0;
-    case RR4.offset:
-        return static_cast<uint16_t>(input_byte(units_[0]) | input_byte(units_[1])
-                                                                 << RR45_AXIS_BYTE_SHIFT);
-    case RR5.offset:
-        return static_cast<uint16_t>(input_byte(units_[2]) | input_byte(units_[3])
-                                                                 << RR45_AXIS_BYTE_SHIFT);
-    case RR6.offset:
-        return rr6_;
-    case RR7.offset:
-        return rr7_;
-    default:  // between two registers
-        return READ_MAX;
-    }
-}
-
-void Card::write(uint16_t offset, uint16_t value, Time now) {
-    const double t = time_to_seconds(now);
-    advance(t);
-    now_ = t;
-    bool changed = true;
-    switch (offset) {
-    case WR0.offset:
-        changed = command(value, t);
-        break;
-    case WR1.offset:
-    case WR2.offset:
-    case WR3.offset:
-        for (Unit& u : units_) {
-            if (!bit(addressed_mask_, 1u << u.index)) continue;
-            if (offset == WR1.offset) {
-                u.wr1 = value;
-            } else if (offset == WR2.offset) {
-                set_actual_reversed(u, t, bit(value, WR2_COUNT_REVERSE));
-                u.wr2 = value;
-            } else {
-                u.wr3 = value;
-            }
-            update(u, t);
-            if (offset == WR2.offset) check_compare(u, t);  // the compared counter may change
-        }
-        break;
-    case WR4.offset:
-        wr4_ = value;
-        changed = false;
-        break;
-    case WR5.offset:
-        wr5_ = value;
-        // Clearing the interpolation mode ends a stepped path.
-        changed = value == WR5_OFF && path_.on && path_.run.stepped();
-        if (changed) path_.run.sudden_stop(t);
-        break;
-    case WR6.offset:
-        wr6_ = value;
-        changed = false;
-        break;
-    case WR7.offset:
-        wr7_ = value;
-        changed = false;
-        break;
-    default:  // between two registers
-        changed = false;
-        break;
-    }
-    // Events that the write brought forward to now are carried out now.
-    if (changed) {
-        find_next();
-        advance(t);
-    }
-}
-
-Card::Unit* Card::addressed() {
-    for (Unit& u : units_) {
-        if (bit(addressed_mask_, 1u << u.index)) return &u;
-    }
-    return nullptr;
-}
-
-uint16_t Card::rr0() const {
+uint16_t rr0(const CardState& card) {
     uint16_t r = 0;
-    for (const Unit& u : units_) {
+    for (const Unit& u : card.units) {
         if (u.active) r |= static_cast<uint16_t>(1u << (RR0_DRIVE_SHIFT + u.index));
-        if (u.home_error) r |= static_cast<uint16_t>(1u << (RR0_HOME_SHIFT + u.index));
+        if (u.home.error) r |= static_cast<uint16_t>(1u << (RR0_HOME_SHIFT + u.index));
     }
-    if (path_.on) r |= RR0_INP_BUSY;
-    if (path_.on && path_.run.stepped()) r |= RR0_INP_STEP_WAIT;
+    if (card.path.on) r |= RR0_INP_BUSY;
+    if (card.path.on && card.path.run.stepped()) r |= RR0_INP_STEP_WAIT;
     return r;
 }
 
-Counter Card::compared(const Unit& u) const {
-    return bit(u.wr2, WR2_COMP_ACTUAL) ? Counter::actual : Counter::command;
-}
-
-uint16_t Card::rr1(const Unit& u, double t) const {
+uint16_t rr1(const CardState& card, const Unit& u, double t) {
     uint16_t r = u.causes;
-    const int32_t pos = position(u, compared(u), t);
-    if (pos >= u.comp1) r |= RR1_COMP1;
-    if (pos < u.comp2) r |= RR1_COMP2;
-    if (u.active && moving(u, t)) {
-        const Kinematics k = kinematics(u, t);
+    const int32_t pos = position(card, u, compared(u), t);
+    if (pos >= u.reg.comp1) r |= RR1_COMP1;
+    if (pos < u.reg.comp2) r |= RR1_COMP2;
+    if (u.active && moving(card, u, t)) {
+        const Kinematics k = kinematics(card, u, t);
         switch (k.motion) {
         case Motion::accelerating:
             r |= RR1_ACCELERATING;
@@ -278,1099 +65,248 @@ uint16_t Card::rr1(const Unit& u, double t) const {
     return r;
 }
 
-uint16_t Card::rr2(const Unit& u, double t) const {
+uint16_t rr2(const CardState& card, const Unit& u, double t) {
     uint16_t r = 0;
-    const int32_t pos = position(u, compared(u), t);
-    if (bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1) r |= RR2_SLMT_PLUS;
-    if (bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2) r |= RR2_SLMT_MINUS;
-    if (u.level[Input::lmt_minus]) r |= RR2_LMT_MINUS;
-    if (u.level[Input::lmt_plus]) r |= RR2_LMT_PLUS;
-    if (u.level[Input::alarm]) r |= RR2_ALARM;
-    if (u.level[Input::emg]) r |= RR2_EMG;
-    if (u.level[Input::inpos]) r |= RR2_INPOS;
-    if (u.home_limit) r |= RR2_HOME_LIMIT_ERROR;
+    const int32_t pos = position(card, u, compared(u), t);
+    if (soft_limit(u, +1).reached(pos)) r |= RR2_SLMT_PLUS;
+    if (soft_limit(u, -1).reached(pos)) r |= RR2_SLMT_MINUS;
+    if (card.inputs.level(u.index, Input::lmt_minus)) r |= RR2_LMT_MINUS;
+    if (card.inputs.level(u.index, Input::lmt_plus)) r |= RR2_LMT_PLUS;
+    if (card.inputs.level(u.index, Input::alarm)) r |= RR2_ALARM;
+    if (card.inputs.level(u.index, Input::emg)) r |= RR2_EMG;
+    if (card.inputs.level(u.index, Input::inpos)) r |= RR2_INPOS;
+    if (u.home.limit) r |= RR2_HOME_LIMIT_ERROR;
     return r;
 }
 
-uint16_t Card::input_byte(const Unit& u) const {
+uint16_t input_byte(const CardState& card, const Unit& u) {
     uint16_t r = 0;
     for (int n = 0; n < 3; ++n) {
-        if (u.level[stop_input(n)]) r |= static_cast<uint16_t>(kmc::IN_STOP0 << n);
+        if (card.inputs.level(u.index, stop_input(n)))
+            r |= static_cast<uint16_t>(kmc::IN_STOP0 << n);
     }
-    if (u.level[Input::in3]) r |= kmc::IN_IN3;
-    if (u.level[Input::in4]) r |= kmc::IN_IN4;
-    if (u.level[Input::in5]) r |= kmc::IN_IN5;
-    if (u.level[Input::in6]) r |= kmc::IN_IN6;
-    if (u.level[Input::trig]) r |= kmc::IN_TRIG;
+    if (card.inputs.level(u.index, Input::in3)) r |= kmc::IN_IN3;
+    if (card.inputs.level(u.index, Input::in4)) r |= kmc::IN_IN4;
+    if (card.inputs.level(u.index, Input::in5)) r |= kmc::IN_IN5;
+    if (card.inputs.level(u.index, Input::in6)) r |= kmc::IN_IN6;
+    if (card.inputs.level(u.index, Input::trig)) r |= kmc::IN_TRIG;
     return r;
+}
+
+// The reset word: every axis stops at once and every register, parameter,
+// counter, sync word and output returns to 0, except the range. The inputs
+// are the outside world's and keep their levels; with the filters off, every
+// axis sees them as they are.
+void reset(CardState& card) {
+    for (int i = 0; i < CARD_AXES; ++i) {
+        Unit& u = card.units[i];
+        u = Unit{};
+        u.index = i;
+        u.reg.range = RANGE_MAX;
+        u.soft[0].t = u.soft[1].t = INF;
+        u.cmp[0].t = u.cmp[1].t = INF;
+    }
+    card.inputs.reset();
+    card.window.addressed = 0;
+    card.window.wr4 = card.window.wr5 = card.window.wr6 = card.window.wr7 = 0;
+    card.window.rr6 = card.window.rr7 = 0;
+    card.window.inp_dec = false;
+    card.path = PathControl{};  // the path with its stop plan and stepping mode
+    card.path.stop_t = INF;
+    card.sync.reset();
+    schedule(card);
+}
+
+}  // namespace
+
+// Power-on: every input high (EMG released), then the reset state.
+void Card::power_on() {
+    *this = Card{};
+    s_.inputs.power_on();
+    reset(s_);
+}
+
+// ---------------------------------------------------------------------------
+// Register window
+// ---------------------------------------------------------------------------
+
+uint16_t Card::read(uint16_t offset, Time now) {
+    const double t = time_to_seconds(now);
+    advance(s_, t);
+    s_.now = t;
+    const Unit* u = addressed(s_);
+    switch (offset) {
+    case RR0.offset:
+        return rr0(s_);
+    case RR1.offset:
+        return u != nullptr ? rr1(s_, *u, t) : 0;
+    case RR2.offset:
+        return u != nullptr ? rr2(s_, *u, t) : 0;
+    case RR3.offset:
+        return u != nullptr ? s_.sync.rr3(u->index + 1) : 0;
+    case RR4.offset:
+        return static_cast<uint16_t>(input_byte(s_, s_.units[0]) | input_byte(s_, s_.units[1])
+                                                                       << RR45_AXIS_BYTE_SHIFT);
+    case RR5.offset:
+        return static_cast<uint16_t>(input_byte(s_, s_.units[2]) | input_byte(s_, s_.units[3])
+                                                                       << RR45_AXIS_BYTE_SHIFT);
+    case RR6.offset:
+        return s_.window.rr6;
+    case RR7.offset:
+        return s_.window.rr7;
+    default:  // between two registers
+        return READ_MAX;
+    }
+}
+
+void Card::write(uint16_t offset, uint16_t value, Time now) {
+    const double t = time_to_seconds(now);
+    advance(s_, t);
+    s_.now = t;
+    bool changed = true;
+    switch (offset) {
+    case WR0.offset:
+        if (value == WR0_RESET) {
+            reset(s_);
+        } else {
+            changed = command(s_, value, t);
+        }
+        break;
+    case WR1.offset:
+    case WR2.offset:
+    case WR3.offset:
+        for (Unit& u : s_.units) {
+            if (!bit(s_.window.addressed, 1u << u.index)) continue;
+            if (offset == WR1.offset) {
+                u.reg.wr1 = value;
+            } else if (offset == WR2.offset) {
+                set_actual_reversed(s_, u, t, bit(value, WR2_COUNT_REVERSE));
+                u.reg.wr2 = value;
+            } else {
+                u.reg.wr3 = value;
+            }
+            update(s_, u, t);
+            if (offset == WR2.offset) check_compare(s_, u, t);  // the compared counter may change
+        }
+        break;
+    case WR4.offset:
+        s_.window.wr4 = value;
+        changed = false;
+        break;
+    case WR5.offset:
+        s_.window.wr5 = value;
+        // Clearing the interpolation mode ends a stepped path.
+        changed = value == WR5_OFF && s_.path.on && s_.path.run.stepped();
+        if (changed) s_.path.run.sudden_stop(t);
+        break;
+    case WR6.offset:
+        s_.window.wr6 = value;
+        changed = false;
+        break;
+    case WR7.offset:
+        s_.window.wr7 = value;
+        changed = false;
+        break;
+    default:  // between two registers
+        changed = false;
+        break;
+    }
+    // Events that the write brought forward to now are carried out now.
+    if (changed) {
+        schedule(s_);
+        advance(s_, t);
+    }
 }
 
 Outputs Card::outputs(Time /*now*/) {
-    Outputs o{wr4_, 0};
-    for (const Unit& u : units_) {
-        const auto lines = static_cast<uint32_t>((u.wr3 & WR3_OUTPUT_MASK) >> WR3_OUTPUT_SHIFT);
+    Outputs o{s_.window.wr4, 0};
+    for (const Unit& u : s_.units) {
+        const auto lines = static_cast<uint32_t>((u.reg.wr3 & WR3_OUTPUT_MASK) >> WR3_OUTPUT_SHIFT);
         o.axis_bits |= static_cast<int32_t>(lines << (4 * u.index));
     }
     return o;
 }
 
 // ---------------------------------------------------------------------------
-// Commands
-// ---------------------------------------------------------------------------
-
-// Carries out a command word; false when it changed nothing but the
-// addressing and the data read registers.
-bool Card::command(uint16_t word, double t) {
-    if (word == WR0_RESET) {
-        reset();
-        return true;
-    }
-    // Bit 7 and bits 12-15 are 0 in every command word; a word that sets
-    // them, like a code the table does not list, does nothing.
-    if ((word & ~(WR0_CODE_MASK | AXIS_BITS)) != 0) return false;
-    const auto code = static_cast<uint8_t>(word & WR0_CODE_MASK);
-    if (!known(code)) return false;
-    addressed_mask_ = static_cast<uint16_t>((word & AXIS_BITS) >> WR0_AXIS_SHIFT);
-
-    switch (code) {
-    case CMD_SELECT:
-    case CMD_READ_SYNC_STATUS:
-        return false;
-    case CMD_READ_COMMAND_POS:
-    case CMD_READ_ACTUAL_POS:
-    case CMD_READ_SPEED:
-    case CMD_READ_AD:
-    case CMD_READ_LOCK_POS:
-        // The value is latched now; one value, of the lowest axis named.
-        if (const Unit* u = addressed(); u != nullptr) {
-            const uint32_t v = read_value(*u, code, t);
-            rr6_ = static_cast<uint16_t>(v & 0xFFFFu);
-            rr7_ = static_cast<uint16_t>(v >> 16);
-        }
-        return false;
-    case CMD_INP_DEC_ENABLE:
-        inp_dec_ = true;
-        return false;
-    case CMD_INP_DEC_DISABLE:
-        inp_dec_ = false;
-        return false;
-    case CMD_LINE2:
-    case CMD_LINE3:
-    case CMD_CW_ARC:
-    case CMD_CCW_ARC:
-        start_path(code, t);
-        return true;
-    case CMD_STEP:
-        if (path_.on && path_.run.stepped() && !path_.by_signal) path_step(t);
-        return true;
-    default:
-        break;
-    }
-    for (Unit& u : units_) {
-        if (bit(addressed_mask_, 1u << u.index)) command_axis(u, code, t);
-    }
-    return true;
-}
-
-void Card::command_axis(Unit& u, uint8_t code, double t) {
-    switch (code) {
-    case CMD_RANGE:
-        u.range = static_cast<int32_t>(data());
-        break;
-    case CMD_ACAC:
-        u.acac = wr6_;
-        break;
-    case CMD_ACC:
-        u.acc = wr6_;
-        break;
-    case CMD_DEC:
-        u.dec = wr6_;
-        break;
-    case CMD_STARTV:
-        u.start = wr6_;
-        break;
-    case CMD_SPEED:
-        u.speed = wr6_;
-        break;
-    case CMD_PULSES:
-        u.pulses = data();
-        break;
-    case CMD_DEC_POS:
-        u.dec_pos = data();
-        break;
-    case CMD_CENTER:
-        u.center = static_cast<int32_t>(data());
-        break;
-    case CMD_COMMAND_POS:
-    case CMD_ACTUAL_POS: {
-        const Counter c = code == CMD_COMMAND_POS ? Counter::command : Counter::actual;
-        load(u, c, t, static_cast<int32_t>(data()));
-        update(u, t);
-        check_compare(u, t);
-        break;
-    }
-    case CMD_COMP1:
-        u.comp1 = static_cast<int32_t>(data());
-        update(u, t);
-        check_compare(u, t);
-        break;
-    case CMD_COMP2:
-        u.comp2 = static_cast<int32_t>(data());
-        update(u, t);
-        check_compare(u, t);
-        break;
-    case CMD_PMOVE_PLUS:
-        start(u, true, +1, t);
-        break;
-    case CMD_PMOVE_MINUS:
-        start(u, true, -1, t);
-        break;
-    case CMD_CONTINUE_PLUS:
-        start(u, false, +1, t);
-        break;
-    case CMD_CONTINUE_MINUS:
-        start(u, false, -1, t);
-        break;
-    case CMD_CLEAR_HOME_ERROR:
-        u.homing.clear_error();
-        u.home_error = false;
-        u.home_limit = false;
-        break;
-    case CMD_DEC_STOP:
-        stop(u, RR1_END_COMMAND, false, t);
-        break;
-    case CMD_SUDDEN_STOP:
-        stop(u, RR1_END_COMMAND, true, t);
-        break;
-    case CMD_EXT_CONFIG:
-        u.ext = data();
-        for (int in = 0; in < INPUTS; ++in) refilter(u, static_cast<Input>(in), t);
-        break;
-    case CMD_HOME_CONFIG:
-        u.home_config = wr6_;
-        break;
-    case CMD_HOME:
-        home_start(u, t);
-        break;
-    case CMD_SYNC_CONFIG:
-        sync_.load(u.index + 1, data());
-        plan_compare(u, t);
-        break;
-    default:  // CMD_SELECT, CMD_READ_SYNC_STATUS
-        break;
-    }
-}
-
-uint32_t Card::read_value(const Unit& u, uint8_t code, double t) const {
-    switch (code) {
-    case CMD_READ_COMMAND_POS:
-        return static_cast<uint32_t>(position(u, Counter::command, t));
-    case CMD_READ_ACTUAL_POS:
-        return static_cast<uint32_t>(position(u, Counter::actual, t));
-    case CMD_READ_SPEED:
-    case CMD_READ_AD: {
-        // A path's speed is in steps at the multiplier of its lead axis.
-        const Unit& m = u.in_path ? units_[path_lead()] : u;
-        const Kinematics k = kinematics(u, t);
-        return code == CMD_READ_SPEED ? rounded_unit(k.v, multiplier(m.range))
-                                      : rounded_unit(k.a, ACC_UNIT * multiplier(m.range));
-    }
-    case CMD_READ_LOCK_POS:
-        return static_cast<uint32_t>(sync_.latch_position(u.index + 1));
-    default:
-        return 0;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Drives and stops
-// ---------------------------------------------------------------------------
-
-Rates Card::rates(const Unit& u) const {
-    return card_rates(AxisParams{u.range, u.start, u.speed, u.acc, u.dec, u.acac,
-                                 bit(u.wr3, WR3_S_CURVE), bit(u.wr3, WR3_OWN_DEC)});
-}
-
-Drive Card::fixed_drive(const Unit& u, const Rates& r, uint64_t count) const {
-    return Drive::fixed(r, count, bit(u.wr3, WR3_MANUAL_DEC), u.dec_pos);
-}
-
-void Card::start(Unit& u, bool fixed, int direction, double t) {
-    if (u.active) return;  // a drive command to a driving axis is ignored
-    const Rates r = rates(u);
-    start_drive(u, fixed ? fixed_drive(u, r, u.pulses) : Drive::continuous(r), direction, t);
-}
-
-void Card::start_drive(Unit& u, const Drive& d, int direction, double t) {
-    u.cmp_held[0] = u.cmp_held[1] = false;  // pulses count from this drive's start
-    u.causes = 0;
-    u.sudden = false;
-    u.stopping = false;
-    u.waiting = false;
-    u.motion.start(t, direction, d);
-    u.active = true;
-    u.end_pending = true;
-    // A drive that starts into a stop condition ends at once with its cause.
-    bool sudden = false;
-    const uint16_t causes = active_conditions(u, &sudden);
-    if (causes != 0 || soft_limit_reached(u, t)) {
-        u.causes |= causes;
-        u.motion.sudden_stop(t);
-        u.sudden = true;
-    }
-    plan_soft_limits(u, t);
-}
-
-void Card::stop(Unit& u, uint16_t cause, bool sudden, double t) {
-    if (!u.active) return;
-    if (u.in_path) {
-        stop_path(u, cause, sudden, t);
-        return;
-    }
-    u.causes |= cause;
-    if (u.motion.pulsing(t)) {
-        if (sudden) {
-            u.motion.sudden_stop(t);
-            u.sudden = true;
-        } else if (!u.stopping) {
-            u.motion.dec_stop(t);
-            u.stopping = true;
-        }
-        plan_soft_limits(u, t);
-    } else if (u.waiting) {
-        u.waiting = false;  // a stop ends the in-position wait
-        u.active = false;
-    }
-}
-
-// Re-checks the axis after anything that may start a stop or end its
-// in-position wait: an input taking effect, a mode register, a counter or a
-// compare register loaded.
-void Card::update(Unit& u, double t) {
-    if (!u.active) return;
-    if (u.in_path) {
-        update_path(u, t);
-        return;
-    }
-    // A homing step ends on its input at its level.
-    if (u.homing.active() && !u.home_found && u.motion.pulsing(t)) {
-        const HomeStep& s = u.homing.step();
-        if (!s.fixed && u.level[stop_input(s.input)] == s.level) {
-            u.home_found = true;
-            if (s.decelerate) {
-                u.motion.dec_stop(t);
-                u.stopping = true;
-            } else {
-                u.motion.sudden_stop(t);
-                u.sudden = true;
-            }
-            plan_soft_limits(u, t);
-        }
-    }
-    bool sudden = false;
-    const uint16_t causes = active_conditions(u, &sudden);
-    if (u.motion.pulsing(t)) {
-        if (soft_limit_reached(u, t)) {
-            u.motion.sudden_stop(t);
-            u.sudden = true;
-        }
-        if (causes != 0) stop(u, causes, sudden, t);
-        plan_soft_limits(u, t);
-    } else if (u.waiting) {
-        if (causes != 0) {
-            stop(u, causes, true, t);
-        } else if (!bit(u.wr2, WR2_INPOS_ENABLE) ||
-                   u.level[Input::inpos] == bit(u.wr2, WR2_INPOS_LEVEL)) {
-            u.waiting = false;
-            u.active = false;
-        }
-    }
-}
-
-// The stop conditions now active for the axis's drive, as RR1 end-cause
-// bits; *sudden when one of them stops at once.
-uint16_t Card::active_conditions(const Unit& u, bool* sudden) const {
-    return conditions(u, u.motion.direction(), sudden);
-}
-
-// The stop conditions for a motion of the axis in `direction` (+1, -1; 0
-// for none of the limits).
-uint16_t Card::conditions(const Unit& u, int direction, bool* sudden) const {
-    uint16_t c = 0;
-    bool s = false;
-    for (int n = 0; n < 3; ++n) {
-        const auto enable = static_cast<uint16_t>(WR1_STOP0_ENABLE << (2 * n));
-        const auto level = static_cast<uint16_t>(WR1_STOP0_LEVEL << (2 * n));
-        if (bit(u.wr1, enable) && u.level[stop_input(n)] == bit(u.wr1, level)) {
-            c |= static_cast<uint16_t>(RR1_END_STOP0 << n);
-        }
-    }
-    const bool limit_sudden = !bit(u.wr2, WR2_LMT_DEC_STOP);
-    if (direction > 0 && u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
-        c |= RR1_END_LMT_PLUS;
-        s = s || limit_sudden;
-    }
-    if (direction < 0 && u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
-        c |= RR1_END_LMT_MINUS;
-        s = s || limit_sudden;
-    }
-    if (bit(u.wr2, WR2_ALARM_ENABLE) && u.level[Input::alarm] == bit(u.wr2, WR2_ALARM_LEVEL)) {
-        c |= RR1_END_ALARM;
-        s = true;
-    }
-    if (!u.level[Input::emg]) {
-        c |= RR1_END_EMG;
-        s = true;
-    }
-    *sudden = s;
-    return c;
-}
-
-bool Card::soft_limit_reached(const Unit& u, double t) const {
-    const int32_t pos = position(u, compared(u), t);
-    if (u.motion.direction() > 0) return bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1;
-    return bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2;
-}
-
-// When the drive, as it now runs, reaches its soft limit: the pulse that
-// brings the compared position to COMP1 moving plus, or to COMP2 moving
-// minus.
-void Card::plan_soft_limits(Unit& u, double t) {
-    u.soft_t[0] = u.soft_t[1] = INF;
-    if (!u.motion.pulsing(t)) return;
-    const Counter c = compared(u);
-    if (u.motion.direction() > 0) {
-        if (bit(u.wr2, WR2_SLMT_PLUS)) {
-            u.soft_t[0] = u.motion.time_until(c, t, u.comp1, true, &u.soft_n[0]);
-        }
-    } else if (bit(u.wr2, WR2_SLMT_MINUS) && u.comp2 != INT32_MAX) {
-        // position <= COMP2 is position >= COMP2 + 1 turning false.
-        u.soft_t[1] = u.motion.time_until(c, t, u.comp2 + 1, false, &u.soft_n[1]);
-    }
-}
-
-// The pulse output is over: the drive ends, or with the in-position wait
-// enabled it ends once INPOS is at its level. A sudden stop does not wait,
-// and neither does a drive with a stop condition active, which would end
-// the wait at once. A homing step goes on to the next step.
-void Card::drive_ended(Unit& u, double t) {
-    u.end_pending = false;
-    u.stopping = false;
-    u.soft_t[0] = u.soft_t[1] = INF;
-    bool sudden = false;
-    const uint16_t causes = active_conditions(u, &sudden);
-    u.causes |= causes;
-    if (u.homing.active()) {
-        // A step is done when it found its input, or as a fixed drive
-        // when it output its count, with no other stop on the way (a stop
-        // command that arrives while it comes down on its input among
-        // them); anything else ends the sequence. The step's own input,
-        // also set up as a stop condition, does not count as another.
-        const HomeStep& step = u.homing.step();
-        const uint16_t own = step.fixed ? 0 : static_cast<uint16_t>(RR1_END_STOP0 << step.input);
-        const bool done = (u.causes & ~own) == 0 && (u.home_found || (step.fixed && !u.sudden));
-        const bool limit = (u.causes & (RR1_END_LMT_PLUS | RR1_END_LMT_MINUS)) != 0;
-        if (!done) {
-            home_finish(u, limit, !limit, t);
-        } else if (u.homing.advance()) {
-            home_step(u, t);
-        } else {
-            home_finish(u, false, false, t);
-        }
-        return;
-    }
-    if (!u.sudden && causes == 0 && bit(u.wr2, WR2_INPOS_ENABLE) &&
-        u.level[Input::inpos] != bit(u.wr2, WR2_INPOS_LEVEL)) {
-        u.waiting = true;
-    } else {
-        u.active = false;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Inputs and filters
+// The simulator's interface
 // ---------------------------------------------------------------------------
 
 bool Card::set_input(int axis, int input, bool level, Time at, Time now) {
     const double t = time_to_seconds(now);
-    advance(t);
-    now_ = t;
+    advance(s_, t);
+    s_.now = t;
     const auto in = static_cast<Input>(input);
     const int index = in == Input::emg ? 0 : axis - 1;  // EMG: the card's
-    if (at > now) return schedule_input(index, in, level, time_to_seconds(at));
-    apply_input(index, in, level, t);
-    return true;
-}
-
-void Card::apply_input(int axis, Input in, bool level, double t) {
-    apply_raw(axis, in, level, t);
-    find_next();
-    advance(t);
-}
-
-bool Card::schedule_input(int axis, Input in, bool level, double at) {
-    if (scheduled_ == SCHEDULE) return false;
-    if (first_ + scheduled_ == SCHEDULE) {
-        std::memmove(&schedule_[0], &schedule_[first_],
-                     static_cast<size_t>(scheduled_) * sizeof(Scheduled));
-        first_ = 0;
+    if (at > now) {
+        if (!s_.inputs.schedule(index, in, level, time_to_seconds(at))) return false;
+        schedule(s_);
+        return true;
     }
-    // Sorted by time; changes for the same time keep their order.
-    int i = first_ + scheduled_;
-    while (i > first_ && schedule_[i - 1].at > at) --i;
-    std::memmove(&schedule_[i + 1], &schedule_[i],
-                 static_cast<size_t>(first_ + scheduled_ - i) * sizeof(Scheduled));
-    schedule_[i] = Scheduled{at, static_cast<uint8_t>(axis), static_cast<uint8_t>(in), level};
-    ++scheduled_;
-    find_next();
+    apply_raw(s_, index, in, level, t);
+    schedule(s_);
+    advance(s_, t);
     return true;
 }
 
 void Card::set_actual_pos(int axis, int32_t value, Time now) {
     const double t = time_to_seconds(now);
-    advance(t);
-    now_ = t;
-    Unit& u = units_[axis - 1];
-    load(u, Counter::actual, t, value);
-    update(u, t);
-    check_compare(u, t);
-    find_next();
-    advance(t);
+    advance(s_, t);
+    s_.now = t;
+    Unit& u = s_.units[axis - 1];
+    load(s_, u, Counter::actual, t, value);
+    update(s_, u, t);
+    check_compare(s_, u, t);
+    schedule(s_);
+    advance(s_, t);
 }
 
 kmcsim_axis Card::axis_state(int axis, Time now) {
     const double t = time_to_seconds(now);
-    advance(t);
-    now_ = t;
-    const Unit& u = units_[axis - 1];
+    advance(s_, t);
+    s_.now = t;
+    const Unit& u = s_.units[axis - 1];
     kmcsim_axis r{};
-    r.command_pos = position(u, Counter::command, t);
-    r.actual_pos = position(u, Counter::actual, t);
-    if (u.in_path) {
-        r.speed = path_.run.axis_speed(path_.run.index_of(u.index), t);
-    } else {
-        r.speed = u.motion.pulsing(t) ? u.motion.direction() * u.motion.at(t).v : 0.0;
-    }
+    r.command_pos = position(s_, u, Counter::command, t);
+    r.actual_pos = position(s_, u, Counter::actual, t);
+    r.speed = speed(s_, u, t);
     r.driving = u.active ? 1 : 0;
-    r.rr1 = rr1(u, t);
-    r.rr2 = rr2(u, t);
+    r.rr1 = rr1(s_, u, t);
+    r.rr2 = rr2(s_, u, t);
     return r;
-}
-
-void Card::apply_raw(int axis, Input in, bool level, double t) {
-    if (in == Input::emg) {
-        for (Unit& u : units_) {
-            if (raw_[u.index][Input::emg] == level) continue;
-            raw_[u.index][Input::emg] = level;
-            raw_since_[u.index][Input::emg] = t;
-            refilter(u, Input::emg, t);
-        }
-        return;
-    }
-    if (raw_[axis][in] == level) return;
-    raw_[axis][in] = level;
-    raw_since_[axis][in] = t;
-    refilter(units_[axis], in, t);
-}
-
-// An axis takes an input's raw level once the level has held for the
-// filter time (at once with the filter off); a level that goes back before
-// then is never seen.
-void Card::refilter(Unit& u, Input in, double t) {
-    const bool raw = raw_[u.index][in];
-    if (raw == u.level[in]) {
-        u.pending[in] = INF;
-        return;
-    }
-    const double when = raw_since_[u.index][in] + filter_time(u, in);
-    if (when <= t) {
-        u.pending[in] = INF;
-        u.level[in] = raw;
-        update(u, t);
-        took_level(u, in, !raw, t);
-    } else {
-        u.pending[in] = when;
-    }
-}
-
-double Card::filter_time(const Unit& u, Input in) const {
-    if (!bit(u.ext, filter_group(in))) return 0;
-    const unsigned code = (u.ext & EXT_LO_FILTER_TIME_MASK) >> EXT_LO_FILTER_TIME_SHIFT;
-    return FILTER_UNIT * static_cast<double>(1u << (2 * code));
-}
-
-// ---------------------------------------------------------------------------
-// Events
-// ---------------------------------------------------------------------------
-
-// Carries out, in time order, every event up to and including time t.
-void Card::advance(double t) {
-    while (next_t_ <= t) {
-        const double te = next_t_;
-        now_ = te;
-        Unit& u = units_[next_axis_];
-        switch (next_kind_) {
-        case Event::raw_input: {
-            const Scheduled e = schedule_[first_];
-            --scheduled_;
-            first_ = scheduled_ == 0 ? 0 : first_ + 1;
-            apply_raw(e.axis, static_cast<Input>(e.input), e.level, te);
-            break;
-        }
-        case Event::filtered_input: {
-            const bool before = u.level.v[next_index_];
-            u.pending.v[next_index_] = INF;
-            u.level.v[next_index_] = raw_[u.index].v[next_index_];
-            update(u, te);
-            took_level(u, static_cast<Input>(next_index_), before, te);
-            break;
-        }
-        case Event::compare: {
-            const int reg = next_index_;
-            // The output changes on pulse (or step) cmp_n: planning goes
-            // on from there, even where the time of that pulse rounds to
-            // the one before it.
-            u.cmp_t[reg] = INF;
-            u.cmp[reg] = !u.cmp[reg];
-            u.cmp_held[reg] = true;
-            u.cmp_since[reg] = u.in_path ? path_.run.start_time() : u.motion.start_time();
-            fire(u, compare_event(reg + 1, u.cmp[reg]), te, true, u.cmp_n[reg]);
-            break;
-        }
-        case Event::path_stop:
-            path_.stop_t = INF;
-            units_[path_.stop_axis].causes |= path_.stop_cause;
-            if (path_.stop_kind == PathStop::at_step) {
-                path_.run.stop_at_step(path_.stop_step);
-            } else if (path_.stop_kind == PathStop::before_step) {
-                path_.run.stop_before_step(path_.stop_step);
-            } else {
-                stop_path(units_[path_.stop_axis], 0, false, te);
-            }
-            break;
-        case Event::path_end:
-            path_ended(te);
-            break;
-        case Event::drive_end:
-            drive_ended(u, te);
-            break;
-        case Event::soft_limit: {
-            u.soft_t[next_index_] = INF;
-            const double end = u.motion.end_time();
-            u.motion.stop_at_pulse(u.soft_n[next_index_]);
-            if (u.motion.end_time() < end) u.sudden = true;
-            break;
-        }
-        case Event::none:
-            return;
-        }
-        find_next();
-    }
-}
-
-void Card::find_next() {
-    next_t_ = INF;
-    next_kind_ = Event::none;
-    auto consider = [this](double at, Event kind, int axis, int index) {
-        if (at < next_t_ || (at == next_t_ && at < INF && kind < next_kind_)) {
-            next_t_ = at;
-            next_kind_ = kind;
-            next_axis_ = axis;
-            next_index_ = index;
-        }
-    };
-    if (scheduled_ > 0) consider(schedule_[first_].at, Event::raw_input, 0, 0);
-    for (const Unit& u : units_) {
-        for (int in = 0; in < INPUTS; ++in) {
-            if (u.pending.v[in] < INF)
-                consider(u.pending.v[in], Event::filtered_input, u.index, in);
-        }
-        if (u.end_pending) consider(u.motion.end_time(), Event::drive_end, u.index, 0);
-        consider(u.soft_t[0], Event::soft_limit, u.index, 0);
-        consider(u.soft_t[1], Event::soft_limit, u.index, 1);
-    }
-    // Interpolation and comparators: planned afresh from the state now.
-    plan_path(now_);
-    if (path_.on) {
-        consider(path_.stop_t, Event::path_stop, path_.stop_axis, 0);
-        consider(path_.run.end_time(), Event::path_end, 0, 0);
-    }
-    for (Unit& u : units_) {
-        plan_compare(u, now_);
-        consider(u.cmp_t[0], Event::compare, u.index, 0);
-        consider(u.cmp_t[1], Event::compare, u.index, 1);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Counters: an axis's own drive, or the interpolation it belongs to
-// ---------------------------------------------------------------------------
-
-int32_t Card::position(const Unit& u, Counter c, double t) const {
-    if (u.in_path) return path_.run.position(path_.run.index_of(u.index), c, t);
-    return u.motion.position(c, t);
-}
-
-void Card::load(Unit& u, Counter c, double t, int32_t value) {
-    if (u.in_path) {
-        path_.run.load(path_.run.index_of(u.index), c, t, value);
-    } else {
-        u.motion.load(c, t, value);
-    }
-}
-
-// The direction of the actual count holds for the axis's own drives and,
-// while it belongs to a path, for the path's steps; the path hands its
-// counters back to the axis when it ends.
-void Card::set_actual_reversed(Unit& u, double t, bool reversed) {
-    if (u.in_path) path_.run.set_actual_reversed(path_.run.index_of(u.index), t, reversed);
-    u.motion.set_actual_reversed(t, reversed);
-}
-
-bool Card::moving(const Unit& u, double t) const {
-    if (u.in_path) return path_.run.running(t) && !path_.run.stepped();
-    return u.motion.pulsing(t);
-}
-
-Kinematics Card::kinematics(const Unit& u, double t) const {
-    return u.in_path ? path_.run.at(t) : u.motion.at(t);
-}
-
-// The counter of an axis's own drive on its pulse k, from its value at t:
-// the pulse a comparator changed on, even where the time of that pulse
-// rounds to the one before.
-int32_t Card::position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) const {
-    const uint64_t now = u.motion.pulses(t);
-    const bool minus =
-        (u.motion.direction() < 0) != (c == Counter::actual && u.motion.actual_reversed());
-    const auto moved = static_cast<uint32_t>(k - now);
-    const auto p = static_cast<uint32_t>(u.motion.position(c, t));
-    return static_cast<int32_t>(minus ? p - moved : p + moved);
-}
-
-int Card::path_lead() const {
-    const PathGroup& g = path_.run.group();
-    int lead = g.axis[0];
-    for (int i = 1; i < g.axes; ++i) lead = std::min(lead, g.axis[i]);
-    return lead;
-}
-
-// ---------------------------------------------------------------------------
-// Interpolation
-// ---------------------------------------------------------------------------
-
-// Starts the path that WR5 and the group's registers describe: the axes of
-// WR5's fields, the end points in their pulse registers (and for an arc the
-// centre in those of its two axes), the profile of the lowest-numbered axis.
-void Card::start_path(uint8_t code, double t) {
-    if (path_.on) return;  // one interpolation at a time
-    const int n = code == CMD_LINE3 ? 3 : 2;
-    PathGroup g;
-    g.axes = n;
-    unsigned seen = 0;
-    for (int i = 0; i < n; ++i) {
-        g.axis[i] = (wr5_ >> (WR5_AXIS_FIELD_WIDTH * static_cast<unsigned>(i))) & 3;
-        if (bit(seen, 1u << g.axis[i]) || units_[g.axis[i]].active) return;
-        seen |= 1u << g.axis[i];
-    }
-    int32_t end[PATH_MAX_AXES] = {};
-    for (int i = 0; i < n; ++i) end[i] = static_cast<int32_t>(units_[g.axis[i]].pulses);
-    const bool arc = code == CMD_CW_ARC || code == CMD_CCW_ARC;
-    const Path p = arc ? Path::arc(code == CMD_CW_ARC, end[0], end[1], units_[g.axis[0]].center,
-                                   units_[g.axis[1]].center)
-                       : Path::line(n, end);
-
-    // Step weights and the lead axis's profile in phase per second: a step
-    // of k axes runs at the multiplier of the k-th lowest range with
-    // constant vector speed, at the lead axis's multiplier otherwise.
-    int lead = g.axis[0];
-    for (int i = 1; i < n; ++i) lead = std::min(lead, g.axis[i]);
-    const Unit& l = units_[lead];
-    const bool vector = bit(wr5_, WR5_CONSTANT_VECTOR);
-    int32_t ranges[PATH_MAX_AXES] = {};
-    int32_t lowest = INT32_MAX;
-    for (int i = 0; i < n; ++i) {
-        ranges[i] = units_[g.axis[i]].range;
-        lowest = std::min(lowest, ranges[i]);
-    }
-    uint64_t w[PATH_MAX_AXES], unit;
-    path_weights(vector, n, ranges, w, &unit);
-    Rates r = rates(l);
-    const double f =
-        vector ? static_cast<double>(unit) * multiplier(lowest) / multiplier(l.range) : 1.0;
-    r.start *= f;
-    r.speed *= f;
-    r.acc *= f;
-    r.dec *= f;
-    r.jerk *= f;
-
-    const bool stepped = bit(wr5_, WR5_STEP_BY_COMMAND) || bit(wr5_, WR5_STEP_BY_SIGNAL);
-    path_.by_signal = !bit(wr5_, WR5_STEP_BY_COMMAND);
-    Drive d;
-    if (!stepped) {
-        const uint64_t total = p.cost(p.steps(), w);
-        if (inp_dec_) {
-            // Manual deceleration: from the phase of the last dec_pos steps.
-            const uint64_t last = std::min<uint64_t>(l.dec_pos, p.steps());
-            d = Drive::fixed(r, total, bit(l.wr3, WR3_MANUAL_DEC),
-                             total - p.cost(p.steps() - last, w));
-        } else {
-            d = Drive::continuous(r);  // at speed to the last step
-            d.stop_at_pulse(total);
-        }
-    }
-    int32_t cmd[PATH_MAX_AXES] = {}, act[PATH_MAX_AXES] = {};
-    bool rev[PATH_MAX_AXES] = {};
-    for (int i = 0; i < n; ++i) {
-        const Unit& u = units_[g.axis[i]];
-        cmd[i] = u.motion.command_pos(t);
-        act[i] = u.motion.actual_pos(t);
-        rev[i] = u.motion.actual_reversed();
-    }
-    path_.run.start(t, p, g, w, d, stepped, cmd, act, rev);
-    path_.on = true;
-    path_.stopping = false;
-    for (int i = 0; i < n; ++i) {
-        Unit& u = units_[g.axis[i]];
-        u.causes = 0;
-        u.sudden = u.stopping = u.waiting = u.end_pending = false;
-        u.soft_t[0] = u.soft_t[1] = INF;
-        u.active = true;
-        u.in_path = true;
-        u.cmp_held[0] = u.cmp_held[1] = false;
-    }
-    // A path that starts into a stop condition ends at once with its cause.
-    for (int i = 0; i < n; ++i) update_path(units_[g.axis[i]], t);
-}
-
-// A stop of any axis of the group stops the whole path.
-void Card::stop_path(Unit& u, uint16_t cause, bool sudden, double t) {
-    u.causes |= cause;
-    if (!path_.run.running(t)) return;
-    if (sudden) {
-        path_.run.sudden_stop(t);
-    } else if (!path_.stopping) {
-        path_.run.dec_stop(t);
-        path_.stopping = true;
-    }
-}
-
-// Inputs that stop a motion whatever its direction; the limits, which
-// depend on the direction of each step, are planned by plan_path.
-void Card::update_path(Unit& u, double t) {
-    bool sudden = false;
-    const uint16_t causes = conditions(u, 0, &sudden);
-    if (causes != 0) stop_path(u, causes, sudden, t);
-}
-
-// The path's next stop on a limit: the step that reaches a soft limit, or
-// the next step into an active limit or beyond a soft limit.
-void Card::plan_path(double t) {
-    path_.stop_t = INF;
-    if (!path_.on || path_.run.stepped() || !path_.run.running(t)) return;
-    const PathGroup& g = path_.run.group();
-    bool any = false;  // nothing to plan without a soft limit or an active limit
-    for (int i = 0; i < g.axes; ++i) {
-        const Unit& u = units_[g.axis[i]];
-        any = any || bit(u.wr2, WR2_SLMT_PLUS | WR2_SLMT_MINUS) ||
-              u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL) ||
-              u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL);
-    }
-    if (!any) return;
-    const uint64_t from = path_.run.steps(t);
-    auto consider = [&](double at, PathStop kind, uint64_t step, uint16_t cause, int axis) {
-        if (at < path_.stop_t) {
-            path_.stop_t = at;
-            path_.stop_kind = kind;
-            path_.stop_step = step;
-            path_.stop_cause = cause;
-            path_.stop_axis = axis;
-        }
-    };
-    for (int i = 0; i < g.axes; ++i) {
-        const Unit& u = units_[g.axis[i]];
-        const Counter c = compared(u);
-        const int32_t pos = path_.run.position(i, c, t);
-        uint64_t j = 0;
-        if (bit(u.wr2, WR2_SLMT_PLUS)) {
-            if (pos >= u.comp1) {
-                const double at = path_.run.time_of_move(i, +1, from, &j);
-                consider(at, PathStop::before_step, j, 0, u.index);
-            } else {
-                const double at = path_.run.time_until(i, c, u.comp1, true, from, &j);
-                consider(at, PathStop::at_step, j, 0, u.index);
-            }
-        }
-        if (bit(u.wr2, WR2_SLMT_MINUS)) {
-            if (pos <= u.comp2) {
-                const double at = path_.run.time_of_move(i, -1, from, &j);
-                consider(at, PathStop::before_step, j, 0, u.index);
-            } else {  // position <= COMP2 is position >= COMP2 + 1 turning false
-                const double at = path_.run.time_until(i, c, u.comp2 + 1, false, from, &j);
-                consider(at, PathStop::at_step, j, 0, u.index);
-            }
-        }
-        if (path_.stopping) continue;  // already on its way down
-        const PathStop limit =
-            bit(u.wr2, WR2_LMT_DEC_STOP) ? PathStop::decelerate : PathStop::before_step;
-        if (u.level[Input::lmt_plus] == bit(u.wr2, WR2_LMT_PLUS_LEVEL)) {
-            const double at = path_.run.time_of_move(i, +1, from, &j);
-            consider(at, limit, j, RR1_END_LMT_PLUS, u.index);
-        }
-        if (u.level[Input::lmt_minus] == bit(u.wr2, WR2_LMT_MINUS_LEVEL)) {
-            const double at = path_.run.time_of_move(i, -1, from, &j);
-            consider(at, limit, j, RR1_END_LMT_MINUS, u.index);
-        }
-    }
-}
-
-// One step of a stepped path, now; a step into an active limit or beyond a
-// soft limit is not taken, and ends the path.
-void Card::path_step(double t) {
-    if (!path_.run.running(t)) return;
-    const uint64_t j = path_.run.steps(t) + 1;
-    if (j > path_.run.total_steps()) return;
-    const PathGroup& g = path_.run.group();
-    for (int i = 0; i < g.axes; ++i) {
-        Unit& u = units_[g.axis[i]];
-        const int d = path_.run.step_dir(i, j);
-        if (d == 0) continue;
-        bool sudden = false;
-        const uint16_t limits =
-            conditions(u, d, &sudden) & static_cast<uint16_t>(RR1_END_LMT_PLUS | RR1_END_LMT_MINUS);
-        const int32_t pos = path_.run.position(i, compared(u), t);
-        const bool soft = d > 0 ? bit(u.wr2, WR2_SLMT_PLUS) && pos >= u.comp1
-                                : bit(u.wr2, WR2_SLMT_MINUS) && pos <= u.comp2;
-        if (limits != 0 || soft) {
-            u.causes |= limits;
-            path_.run.sudden_stop(t);
-            return;
-        }
-    }
-    path_.run.step_now(t);
-    for (int i = 0; i < g.axes; ++i) check_compare(units_[g.axis[i]], t);
-}
-
-// The path is over: its axes keep their counters and are idle.
-void Card::path_ended(double t) {
-    const PathGroup& g = path_.run.group();
-    int32_t cmd[PATH_MAX_AXES] = {}, act[PATH_MAX_AXES] = {};
-    for (int i = 0; i < g.axes; ++i) {
-        cmd[i] = path_.run.position(i, Counter::command, t);
-        act[i] = path_.run.position(i, Counter::actual, t);
-    }
-    path_.on = false;
-    path_.stop_t = INF;
-    for (int i = 0; i < g.axes; ++i) {
-        Unit& u = units_[g.axis[i]];
-        u.in_path = false;
-        u.motion.load(Counter::command, t, cmd[i]);
-        u.motion.load(Counter::actual, t, act[i]);
-        u.active = false;
-        u.cmp_held[0] = u.cmp_held[1] = false;
-    }
 }
 
 void Card::step_signal(Time now) {
     const double t = time_to_seconds(now);
-    advance(t);
-    now_ = t;
-    if (path_.on && path_.run.stepped() && path_.by_signal) path_step(t);
-    find_next();
-    advance(t);
+    advance(s_, t);
+    s_.now = t;
+    if (s_.path.on && s_.path.run.stepped() && s_.path.by_signal) path_step(s_, t);
+    schedule(s_);
+    advance(s_, t);
 }
-
-// ---------------------------------------------------------------------------
-// Triggers and latch
-// ---------------------------------------------------------------------------
-
-// When each comparator output that the axis's sync word watches changes
-// next. An output not watched just follows the position.
-void Card::plan_compare(Unit& u, double t) {
-    const Counter c = compared(u);
-    const uint32_t watched = sync_.listens(u.index + 1);
-    const uint32_t events[2] = {SYNC_EV_C1_0 | SYNC_EV_C1_1, SYNC_EV_C2_0 | SYNC_EV_C2_1};
-    const int32_t value[2] = {u.comp1, u.comp2};
-    for (int reg = 0; reg < 2; ++reg) {
-        u.cmp_t[reg] = INF;
-        if ((watched & events[reg]) == 0) {
-            u.cmp[reg] = position(u, c, t) >= value[reg];
-            u.cmp_held[reg] = false;
-            continue;
-        }
-        const bool want = !u.cmp[reg];
-        if (u.in_path) {
-            if (!path_.run.running(t) || path_.run.stepped()) continue;
-            uint64_t from = path_.run.steps(t);
-            if (u.cmp_held[reg] && u.cmp_since[reg] == path_.run.start_time())
-                from = std::max(from, u.cmp_n[reg]);
-            u.cmp_t[reg] = path_.run.time_until(path_.run.index_of(u.index), c, value[reg], want,
-                                                from, &u.cmp_n[reg]);
-        } else if (u.motion.pulsing(t)) {
-            uint64_t k = u.motion.pulses(t);
-            if (u.cmp_held[reg] && u.cmp_since[reg] == u.motion.start_time())
-                k = std::max(k, u.cmp_n[reg]);
-            const auto p = static_cast<uint32_t>(position_at_pulse(u, c, k, t));
-            const bool minus =
-                (u.motion.direction() < 0) != (c == Counter::actual && u.motion.actual_reversed());
-            const uint64_t steps = steps_until_at_least(p, minus ? -1 : 1, value[reg], want);
-            if (steps == UINT64_MAX) continue;
-            u.cmp_n[reg] = k + steps;
-            u.cmp_t[reg] = std::max(t, u.motion.pulse_time(k + steps));
-        }
-    }
-}
-
-// After a counter, a compare register or the compared counter changed at
-// once: a comparator output that changes is an event like any other.
-void Card::check_compare(Unit& u, double t) {
-    const int32_t pos = position(u, compared(u), t);
-    const bool now[2] = {pos >= u.comp1, pos >= u.comp2};
-    for (int reg = 0; reg < 2; ++reg) {
-        u.cmp_held[reg] = false;
-        if (now[reg] == u.cmp[reg]) continue;
-        u.cmp[reg] = now[reg];
-        fire(u, compare_event(reg + 1, now[reg]), t, false, 0);
-    }
-}
-
-// An event of an axis: the sync unit's actions at time t. With `exact`, the
-// event is the axis's own pulse or step `at`, and a stop of the axis itself
-// ends it there.
-void Card::fire(Unit& src, uint32_t events, double t, bool exact, uint64_t at) {
-    if ((sync_.listens(src.index + 1) & events) == 0) return;
-    int32_t cmd[CARD_AXES] = {}, act[CARD_AXES] = {};
-    for (const Unit& v : units_) {
-        cmd[v.index] = position(v, Counter::command, t);
-        act[v.index] = position(v, Counter::actual, t);
-    }
-    if (exact) {  // the source's counters on the pulse or step of its event
-        const int i = src.index;
-        if (src.in_path) {
-            const int gi = path_.run.index_of(i);
-            cmd[i] = path_.run.position_at_step(gi, Counter::command, at);
-            act[i] = path_.run.position_at_step(gi, Counter::actual, at);
-        } else {
-            cmd[i] = position_at_pulse(src, Counter::command, at, t);
-            act[i] = position_at_pulse(src, Counter::actual, at, t);
-        }
-    }
-    const SyncActions a = sync_.fire(src.index + 1, events, cmd, act);
-    for (Unit& v : units_) {
-        if (!bit(a.stop, 1u << v.index)) continue;
-        if (exact && &v == &src) {
-            if (v.in_path) {
-                path_.run.stop_at_step(at);
-            } else {
-                v.motion.stop_at_pulse(at);
-                v.sudden = true;
-            }
-        }
-        stop(v, RR1_END_COMMAND, true, t);
-    }
-    for (Unit& v : units_) {
-        if (bit(a.start_plus, 1u << v.index)) start(v, true, +1, t);
-        if (bit(a.start_minus, 1u << v.index)) start(v, true, -1, t);
-    }
-}
-
-// An axis has taken a new level of an input: an edge of TRIG is an event.
-void Card::took_level(Unit& u, Input in, bool before, double t) {
-    if (in != Input::trig || u.level[in] == before) return;
-    fire(u, input_event(u.level[in]), t, false, 0);
-}
-
-// ---------------------------------------------------------------------------
-// Homing
-// ---------------------------------------------------------------------------
-
-void Card::home_start(Unit& u, double t) {
-    if (u.active) return;  // ignored while the axis drives
-    if (!u.homing.start(u.wr1, static_cast<uint16_t>(u.ext >> 16))) return;
-    home_step(u, t);
-}
-
-// Starts the current homing step; a step whose input is already at its
-// level is done at once.
-void Card::home_step(Unit& u, double t) {
-    while (u.homing.active()) {
-        const HomeStep& s = u.homing.step();
-        if (s.fixed || u.level[stop_input(s.input)] != s.level) break;
-        u.homing.advance();
-    }
-    if (!u.homing.active()) {
-        home_finish(u, false, false, t);
-        return;
-    }
-    const HomeStep& s = u.homing.step();
-    u.home_found = false;
-    Rates r = rates(u);
-    int dir = s.dir;
-    Drive d;
-    if (s.fixed) {
-        // The loaded count, its sign turning the step's direction.
-        const bool negative = static_cast<int32_t>(u.pulses) < 0;
-        if (negative) dir = -dir;
-        d = fixed_drive(u, r, negative ? 0u - u.pulses : u.pulses);
-    } else {
-        if (s.home_speed) r.start = r.speed = u.home_config * multiplier(u.range);
-        d = Drive::continuous(r);
-    }
-    start_drive(u, d, dir, t);
-}
-
-void Card::home_finish(Unit& u, bool limit, bool aborted, double t) {
-    const bool clear = u.homing.finish(limit, aborted);
-    u.home_error = u.homing.error();
-    u.home_limit = u.homing.limit_error();
-    u.active = false;
-    if (clear) {
-        u.motion.load(Counter::command, t, 0);
-        u.motion.load(Counter::actual, t, 0);
-        check_compare(u, t);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Manual modes
-// ---------------------------------------------------------------------------
 
 void Card::handwheel(int axis, int counts, Time now) {
     const double t = time_to_seconds(now);
-    advance(t);
-    now_ = t;
-    Unit& u = units_[axis - 1];
+    advance(s_, t);
+    s_.now = t;
+    Unit& u = s_.units[axis - 1];
     const HandwheelAction a =
-        kmc::sim::handwheel(u.wr3, !u.active, static_cast<int32_t>(u.pulses), counts);
+        kmc::sim::handwheel(u.reg.wr3, !u.active, static_cast<int32_t>(u.reg.pulses), counts);
     if (a.kind == HandwheelAction::fixed_drive) {
-        start_drive(u, fixed_drive(u, rates(u), a.count), a.dir, t);
+        start_drive(s_, u, fixed_drive(u, rates(u), a.count), a.dir, t);
     } else if (a.kind == HandwheelAction::pulses) {
-        // One pulse per count, at once, up to a stop condition in the way:
-        // an input, or the pulse that reaches a soft limit.
-        bool sudden = false;
-        uint64_t n = conditions(u, a.dir, &sudden) != 0 ? 0 : a.count;
-        const Counter c = compared(u);
-        const auto p = static_cast<uint32_t>(u.motion.position(c, t));
-        const int step = c == Counter::actual && u.motion.actual_reversed() ? -a.dir : a.dir;
-        if (a.dir > 0 && bit(u.wr2, WR2_SLMT_PLUS))
-            n = std::min(n, steps_until_at_least(p, step, u.comp1, true));
-        if (a.dir < 0 && bit(u.wr2, WR2_SLMT_MINUS)) {
-            n = u.comp2 == INT32_MAX
-                    ? 0
-                    : std::min(n, steps_until_at_least(p, step, u.comp2 + 1, false));
-        }
-        const auto moved = static_cast<uint32_t>(n);
-        const auto cmd = static_cast<uint32_t>(u.motion.command_pos(t));
-        const auto act = static_cast<uint32_t>(u.motion.actual_pos(t));
-        const bool act_minus = (a.dir < 0) != u.motion.actual_reversed();
-        u.motion.load(Counter::command, t,
-                      static_cast<int32_t>(a.dir > 0 ? cmd + moved : cmd - moved));
-        u.motion.load(Counter::actual, t,
-                      static_cast<int32_t>(act_minus ? act - moved : act + moved));
-        check_compare(u, t);
+        handwheel_pulses(s_, u, a.dir, a.count, t);
     }
-    find_next();
-    advance(t);
+    schedule(s_);
+    advance(s_, t);
+}
+
+// When a card's next event falls: what a host that moves the manual clock
+// on needs to step from event to event instead of sampling its way there.
+double Card::next_event(Time now) {
+    const double t = time_to_seconds(now);
+    advance(s_, t);
+    s_.now = t;
+    return std::isfinite(s_.next.at) ? s_.next.at : -1.0;
 }
 
 }  // namespace kmc::sim

@@ -1,7 +1,6 @@
-// One simulated card behind the virtual bus: the write side and the read
-// side of its register window each in one switch, the commands of the
-// card's table for every axis of a command word, the stop conditions, the
-// in-position wait, the input filters and the outputs.
+// One simulated card behind the virtual bus: its register window and its
+// reset, and the simulator's interface to it. The card's rules are its
+// parts' (card_state.h lists them).
 //
 // The bus hands the card every access with the virtual time it happens at;
 // times never go back. Inside, times are seconds (double), so that events
@@ -17,53 +16,10 @@
 #include <cstdint>
 
 #include "kmc2615sim.h"
-#include "sim/axis.h"
+#include "sim/card_state.h"
 #include "sim/clock.h"
-#include "sim/homing.h"
-#include "sim/interp.h"
-#include "sim/sync.h"
 
 namespace kmc::sim {
-
-inline constexpr int CARD_AXES = 4;
-inline constexpr int CARD_WINDOW_PORTS = 16;
-
-// An axis's inputs, numbered as the simulator's interface numbers them.
-// EMG is one input of the card, seen by every axis.
-enum class Input : uint8_t {
-    lmt_plus = 0,
-    lmt_minus = 1,
-    stop0 = 2,
-    stop1 = 3,
-    stop2 = 4,
-    alarm = 5,
-    inpos = 6,
-    trig = 7,
-    in3 = 8,
-    in4 = 9,
-    in5 = 10,
-    in6 = 11,
-    emg = 12,
-};
-inline constexpr int INPUTS = 13;
-static_assert(static_cast<int>(Input::lmt_plus) == KMCSIM_IN_LMT_PLUS &&
-              static_cast<int>(Input::stop0) == KMCSIM_IN_STOP0 &&
-              static_cast<int>(Input::inpos) == KMCSIM_IN_INPOS &&
-              static_cast<int>(Input::trig) == KMCSIM_IN_TRIG &&
-              static_cast<int>(Input::in6) == KMCSIM_IN_IN6 &&
-              static_cast<int>(Input::emg) == KMCSIM_IN_EMG && INPUTS == KMCSIM_IN_EMG + 1);
-
-// One value per input.
-template <class T>
-struct PerInput {
-    T v[INPUTS]{};
-    T& operator[](Input in) { return v[static_cast<int>(in)]; }
-    const T& operator[](Input in) const { return v[static_cast<int>(in)]; }
-};
-
-constexpr Input stop_input(int n) {
-    return static_cast<Input>(static_cast<int>(Input::stop0) + n);
-}
 
 struct Outputs {
     int32_t wr4;        // the general output register
@@ -72,8 +28,6 @@ struct Outputs {
 
 class Card {
 public:
-    static constexpr int SCHEDULE = 1024;  // input changes still to come, per card
-
     // All zeros, so that cards placed in a constant-initialised bus cost no
     // space in the library file; power_on gives the state at power-on.
     constexpr Card() noexcept = default;
@@ -102,161 +56,7 @@ public:
     Outputs outputs(Time now);
 
 private:
-    // One axis: its registers, its drive and its inputs.
-    struct Unit {
-        int index = 0;
-        uint16_t wr1 = 0, wr2 = 0, wr3 = 0;
-        uint32_t ext = 0;
-        int32_t range = 0;
-        uint16_t acac = 0, acc = 0, dec = 0, start = 0, speed = 0, home_config = 0;
-        uint32_t pulses = 0, dec_pos = 0;
-        int32_t center = 0, comp1 = 0, comp2 = 0;
-        bool home_error = false, home_limit = false;
-
-        AxisMotion motion;
-        bool active = false;        // driving: pulse output or the in-position wait
-        bool end_pending = false;   // the end of the pulse output is still to come
-        bool waiting = false;       // in-position wait
-        bool sudden = false;        // the pulse output was cut by a sudden stop
-        bool stopping = false;      // a decelerating stop is under way
-        uint16_t causes = 0;        // RR1 end-cause bits
-        double soft_t[2] = {0, 0};  // soft limit +, -: when (INF: none), and on which pulse
-        uint64_t soft_n[2] = {0, 0};
-
-        PerInput<bool> level;      // inputs as this axis sees them, after its filters
-        PerInput<double> pending;  // when a filtered input takes its raw level
-
-        bool in_path = false;     // one of the axes of the running interpolation
-        Homing homing;            // the homing sequence, while it runs
-        bool home_found = false;  // the current homing step has found its input
-        bool cmp[2] = {};         // comparator outputs: compared position >= COMP1, COMP2
-        double cmp_t[2] = {0,
-                           0};  // when an output watched by the sync word changes next (INF: never)
-        uint64_t cmp_n[2] = {};  // on which pulse or step
-        // The pulse (or step) of the drive (or path) started at cmp_since on
-        // which the output last changed: planning goes on from there.
-        bool cmp_held[2] = {};
-        double cmp_since[2] = {};
-    };
-    // Kinds of event; at the same time the earlier kind goes first.
-    enum class Event : uint8_t {
-        none,
-        raw_input,
-        filtered_input,
-        compare,
-        drive_end,
-        soft_limit,
-        path_stop,
-        path_end
-    };
-    // What a planned path stop does, at the time of its step.
-    enum class PathStop : uint8_t { at_step, before_step, decelerate };
-    struct Scheduled {
-        double at;
-        uint8_t axis;
-        uint8_t input;
-        bool level;
-    };
-
-    void reset();
-    bool command(uint16_t word, double t);
-    void command_axis(Unit& u, uint8_t code, double t);
-    uint32_t read_value(const Unit& u, uint8_t code, double t) const;
-    uint16_t rr0() const;
-    uint16_t rr1(const Unit& u, double t) const;
-    uint16_t rr2(const Unit& u, double t) const;
-    uint16_t input_byte(const Unit& u) const;
-    Unit* addressed();
-    uint32_t data() const { return (uint32_t{wr7_} << 16) | wr6_; }
-
-    // Drives and stops.
-    Rates rates(const Unit& u) const;
-    Drive fixed_drive(const Unit& u, const Rates& r, uint64_t count) const;
-    void start(Unit& u, bool fixed, int direction, double t);
-    void start_drive(Unit& u, const Drive& d, int direction, double t);
-    void stop(Unit& u, uint16_t cause, bool sudden, double t);
-    void update(Unit& u, double t);
-    uint16_t active_conditions(const Unit& u, bool* sudden) const;
-    uint16_t conditions(const Unit& u, int direction, bool* sudden) const;
-    bool soft_limit_reached(const Unit& u, double t) const;
-    void plan_soft_limits(Unit& u, double t);
-    void drive_ended(Unit& u, double t);
-    Counter compared(const Unit& u) const;
-
-    // An axis's counters, pulse output and kinematics, from its own drive or
-    // from the interpolation it belongs to.
-    int32_t position(const Unit& u, Counter c, double t) const;
-    void load(Unit& u, Counter c, double t, int32_t value);
-    void set_actual_reversed(Unit& u, double t, bool reversed);
-    bool moving(const Unit& u, double t) const;
-    Kinematics kinematics(const Unit& u, double t) const;
-    int32_t position_at_pulse(const Unit& u, Counter c, uint64_t k, double t) const;
-    int path_lead() const;
-
-    // Interpolation.
-    void start_path(uint8_t code, double t);
-    void stop_path(Unit& u, uint16_t cause, bool sudden, double t);
-    void update_path(Unit& u, double t);
-    void plan_path(double t);
-    void path_step(double t);
-    void path_ended(double t);
-
-    // Triggers and latch: comparator outputs and sync-word events.
-    void plan_compare(Unit& u, double t);
-    void check_compare(Unit& u, double t);
-    void fire(Unit& u, uint32_t events, double t, bool exact, uint64_t at);
-    void took_level(Unit& u, Input in, bool before, double t);
-
-    // Homing.
-    void home_start(Unit& u, double t);
-    void home_step(Unit& u, double t);
-    void home_finish(Unit& u, bool limit, bool aborted, double t);
-
-    // Inputs and filters.
-    void apply_input(int axis, Input in, bool level, double t);  // at t, after advance(t)
-    bool schedule_input(int axis, Input in, bool level, double at);
-    void apply_raw(int axis, Input in, bool level, double t);
-    void refilter(Unit& u, Input in, double t);
-    double filter_time(const Unit& u, Input in) const;
-
-    // Events.
-    void advance(double t);
-    void find_next();
-
-    double next_t_ = 0;  // the earliest event, and which one
-    PerInput<double> raw_since_[CARD_AXES];
-    Unit units_[CARD_AXES];
-    Scheduled schedule_[SCHEDULE]{};  // sorted by time in [first_, first_ + scheduled_)
-    int first_ = 0;
-    int scheduled_ = 0;
-
-    // The interpolation: its path, how it steps, and its next stop; reset
-    // replaces it whole.
-    struct PathControl {
-        PathRun run;
-        bool on = false;
-        bool by_signal = false;
-        bool stopping = false;  // a decelerating stop is under way
-        double stop_t = 0;      // (INF: none)
-        PathStop stop_kind = PathStop::at_step;
-        uint64_t stop_step = 0;
-        uint16_t stop_cause = 0;
-        int stop_axis = 0;
-    };
-    PathControl path_;
-
-    SyncUnit sync_;
-    double now_ = 0;  // the time of the access or event being carried out
-
-    int next_axis_ = 0;
-    int next_index_ = 0;
-
-    uint16_t addressed_mask_ = 0;  // axis bits of the last command word
-    uint16_t wr4_ = 0, wr5_ = 0, wr6_ = 0, wr7_ = 0;
-    uint16_t rr6_ = 0, rr7_ = 0;
-    bool inp_dec_ = false;
-    Event next_kind_ = Event::none;
-    PerInput<bool> raw_[CARD_AXES];  // inputs as set from outside
+    CardState s_;
 };
 
 }  // namespace kmc::sim

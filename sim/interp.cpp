@@ -30,8 +30,7 @@ void path_weights(bool constant_vector, int axes, const int32_t* ranges, uint64_
 }
 
 void PathRun::start(double t, const Path& path, const PathGroup& group, const uint64_t* w,
-                    const Drive& drive, bool stepped, const int32_t* command, const int32_t* actual,
-                    const bool* reversed) {
+                    const Drive& drive, bool stepped) {
     path_ = path;
     group_ = group;
     for (int i = 0; i < PATH_MAX_AXES; ++i) w_[i] = w[i];
@@ -40,11 +39,6 @@ void PathRun::start(double t, const Path& path, const PathGroup& group, const ui
     stepped_ = stepped;
     t0_ = t;
     done_ = 0;
-    for (int i = 0; i < group_.axes; ++i) {
-        cmd_[i] = Count{static_cast<uint32_t>(command[i]), 0};
-        act_[i] = Count{static_cast<uint32_t>(actual[i]), 0};
-        reversed_[i] = reversed[i];
-    }
     if (stepped_) {
         end_ = INF;
         if (path_.steps() == 0) end_ = t;
@@ -84,43 +78,17 @@ double PathRun::step_time(uint64_t j) const {
     return std::min(t0_ + rel, end_);
 }
 
-int32_t PathRun::position(int gi, Counter c, double t) const {
-    return position_at_step(gi, c, steps(t));
-}
-
-int32_t PathRun::position_at_step(int gi, Counter c, uint64_t j) const {
-    const Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
-    const auto moved =
-        static_cast<uint32_t>(static_cast<uint64_t>(offset(gi, j) - offset(gi, k.step)));
-    const bool minus = c == Counter::actual && reversed_[gi];
-    return static_cast<int32_t>(minus ? k.base - moved : k.base + moved);
-}
-
-void PathRun::load(int gi, Counter c, double t, int32_t value) {
-    Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
-    k.base = static_cast<uint32_t>(value);
-    k.step = steps(t);
-}
-
-void PathRun::set_actual_reversed(int gi, double t, bool reversed) {
-    if (reversed == reversed_[gi]) return;
-    const int32_t now = position(gi, Counter::actual, t);
-    load(gi, Counter::actual, t, now);
-    reversed_[gi] = reversed;
-}
-
-double PathRun::time_until(int gi, Counter c, int32_t value, bool want, uint64_t from,
-                           uint64_t* step) const {
+double PathRun::time_until(int gi, const Counters& k, Counter c, int32_t value, bool want,
+                           uint64_t from, uint64_t* step) const {
     (void)want;                          // the first flip of the relation is the one wanted
     if (value == INT32_MIN) return INF;  // position >= INT32_MIN always holds
-    const Count& k = c == Counter::command ? cmd_[gi] : act_[gi];
-    const int sign = c == Counter::actual && reversed_[gi] ? -1 : 1;
-    const int64_t ob = offset(gi, k.step);
-    // u = sign * (offset - ob) moves the 32-bit counter from k.base. The
+    const int sign = k.step(c);
+    const auto ob = static_cast<int64_t>(k.at(c));  // the offset at which the counter held base
+    // u = sign * (offset - ob) moves the 32-bit counter from base. The
     // comparison flips where the counter passes value - 1 | value or the
     // wrap INT32_MAX | INT32_MIN: at u = D + n 2^32 and u = E + n 2^32.
-    const int64_t d = static_cast<int64_t>(static_cast<uint32_t>(value) - k.base);
-    const int64_t e = static_cast<int64_t>(static_cast<uint32_t>(INT32_MIN) - k.base);
+    const int64_t d = static_cast<int64_t>(static_cast<uint32_t>(value) - k.base(c));
+    const int64_t e = static_cast<int64_t>(static_cast<uint32_t>(INT32_MIN) - k.base(c));
     const int64_t lo_off = path_.min_offset(gi), hi_off = path_.max_offset(gi);
     const int64_t ulo = sign > 0 ? lo_off - ob : ob - hi_off;
     const int64_t uhi = sign > 0 ? hi_off - ob : ob - lo_off;

@@ -5,8 +5,9 @@
 // w[k - 1] of it. With every weight 1 the drive counts steps; with the
 // group's sorted ranges as weights (divided by their common divisor) a step
 // of k axes runs at the multiplier of the k-th lowest range, which keeps the
-// vector speed constant. Every step has its exact time, and the axes'
-// counters are functions of the steps done.
+// vector speed constant. Every step has its exact time. The axes' counters
+// are the axes' own: the path gives each axis's moves, its offset from the
+// start point after the steps done.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,13 @@ namespace kmc::sim {
 struct PathGroup {
     int axes = 0;                  // 2 or 3
     int axis[PATH_MAX_AXES] = {};  // card axes (0-based), in group order
+
+    // The lowest-numbered axis: it supplies the profile and the speed unit.
+    int lead() const {
+        int l = axis[0];
+        for (int i = 1; i < axes; ++i) l = l < axis[i] ? l : axis[i];
+        return l;
+    }
 };
 
 class PathRun {
@@ -28,10 +36,9 @@ public:
     PathRun() = default;
 
     // Starts `path` at time t, run by `drive` in phase units (ignored when
-    // stepped). Counters and the actual direction of each group axis at t.
+    // stepped).
     void start(double t, const Path& path, const PathGroup& group, const uint64_t* w,
-               const Drive& drive, bool stepped, const int32_t* command, const int32_t* actual,
-               const bool* reversed);
+               const Drive& drive, bool stepped);
 
     const PathGroup& group() const { return group_; }
     // The group index of a card axis, or -1.
@@ -54,17 +61,16 @@ public:
         return d > 0 ? 1 : (d < 0 ? -1 : 0);
     }
 
-    int32_t position(int gi, Counter c, double t) const;
-    // The counter after step j (from its last load).
-    int32_t position_at_step(int gi, Counter c, uint64_t j) const;
-    void load(int gi, Counter c, double t, int32_t value);
-    // The actual position counts against the command direction from t on.
-    void set_actual_reversed(int gi, double t, bool reversed);
+    // A group axis's moves, for its counters: its offset from the start
+    // point by time t, and after step j.
+    uint64_t moved(int gi, double t) const { return moved_at(gi, steps(t)); }
+    uint64_t moved_at(int gi, uint64_t j) const { return static_cast<uint64_t>(offset(gi, j)); }
 
     // The time of the first step after step `from` at which the signed
-    // comparison (int32)position(c) >= value turns to `want`, given that it
-    // does not hold now; INF when the path does not get there.
-    double time_until(int gi, Counter c, int32_t value, bool want, uint64_t from,
+    // comparison (int32)counter >= value turns to `want`, given that it
+    // does not hold now; INF when the path does not get there. The
+    // counters are the ones this path moves.
+    double time_until(int gi, const Counters& k, Counter c, int32_t value, bool want, uint64_t from,
                       uint64_t* step) const;
     // The first step after `from` that moves the axis's command position in
     // direction dir, and its time (INF for none).
@@ -91,11 +97,6 @@ private:
     uint64_t cost(uint64_t j) const { return path_.cost(j, w_); }
     int64_t offset(int gi, uint64_t j) const { return path_.offset(gi, j); }
 
-    struct Count {
-        uint32_t base = 0;
-        uint64_t step = 0;  // the step at which the counter held `base`
-    };
-
     Path path_;
     PathGroup group_;
     uint64_t w_[PATH_MAX_AXES] = {};
@@ -105,8 +106,6 @@ private:
     double t0_ = 0, end_ = 0;
     uint64_t end_steps_ = 0;  // steps done when the path ends (known once it has)
     uint64_t done_ = 0;       // stepped: steps done
-    Count cmd_[PATH_MAX_AXES], act_[PATH_MAX_AXES];
-    bool reversed_[PATH_MAX_AXES] = {};
 };
 
 // The phase weights of 1-, 2- and 3-axis steps. Plain: every step the same.

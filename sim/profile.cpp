@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/card_facts.h"
+
 namespace kmc::sim {
 namespace {
 
-constexpr int32_t RANGE_MIN = 16000;
-constexpr int32_t RANGE_MAX = 8000000;
-constexpr double RANGE_BASE = 8000000.0;
-constexpr double ACC_UNIT = 125.0;
+constexpr double RANGE_BASE = RANGE_MAX;  // as a double, for the quotient
+constexpr double ACC_SCALE = ACC_UNIT;
 constexpr double JERK_BASE = 62500000.0;
 
 Kinematics eval(const Segment& s, double dt) {
@@ -88,8 +88,8 @@ Rates card_rates(const AxisParams& p) {
     Rates r;
     r.start = p.start * m;
     r.speed = p.speed * m;
-    r.acc = p.acc == 0 ? INF : p.acc * ACC_UNIT * m;
-    r.dec = !p.own_dec ? r.acc : p.dec == 0 ? INF : p.dec * ACC_UNIT * m;
+    r.acc = p.acc == 0 ? INF : p.acc * ACC_SCALE * m;
+    r.dec = !p.own_dec ? r.acc : p.dec == 0 ? INF : p.dec * ACC_SCALE * m;
     r.jerk = p.s_curve && p.acac != 0 ? JERK_BASE / p.acac * m : INF;
     return r;
 }

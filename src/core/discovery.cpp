@@ -2,6 +2,7 @@
 // mechanism #1, the reset and default configuration of every card found.
 #include "core/discovery.h"
 
+#include "core/card_facts.h"
 #include "core/frame.h"
 #include "kmc2615.h"
 
@@ -10,14 +11,9 @@ namespace {
 
 constexpr int32_t LIB_VERSION = KMC_LIB_VERSION;
 constexpr int32_t RESULT_ZERO_BASE = KMC_INIT_ZERO_BASE;
-constexpr uint32_t PCI_BUSES = 256;
-constexpr uint32_t PCI_DEVICES = 32;
-constexpr uint32_t PCI_FUNCTIONS = 8;
 
 uint32_t read_config(uint32_t bus, uint32_t device, uint32_t function, uint8_t reg) {
-    const uint32_t address =
-        PCI_CONFIG_ENABLE | (bus << 16) | (device << 11) | (function << 8) | reg;
-    SetPortVal(PCI_CONFIG_ADDRESS, address, 4);
+    SetPortVal(PCI_CONFIG_ADDRESS, pci_config_address(bus, device, function, reg), 4);
     uint32_t value = 0;
     GetPortVal(PCI_CONFIG_DATA, &value, 4);
     return value;

@@ -6,13 +6,15 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/card_facts.h"
+
 namespace kmc {
 
 inline constexpr int32_t MAX_CARDS = 16;
 inline constexpr int32_t AXES = 4;
 inline constexpr int32_t OUTPUT_BITS = 32;
 
-inline constexpr int32_t DEFAULT_RANGE = 8000000;  // the highest range, multiplier 1
+inline constexpr int32_t DEFAULT_RANGE = RANGE_MAX;  // the highest range, multiplier 1
 inline constexpr uint16_t DEFAULT_WR1 = 0x0000;
 inline constexpr uint16_t DEFAULT_WR2 = 0x0040;
 inline constexpr uint16_t DEFAULT_WR3 = 0x0000;

@@ -2,7 +2,7 @@
 // sysfs: a 32-bit write of 0xCF8 is latched per thread, a 32-bit read of
 // 0xCFC reads that function's configuration file. Card windows go to their
 // window files; every other port reads all ones and takes no write.
-#include "core/registers.h"
+#include "core/card_facts.h"
 #include "platform/backend.h"
 #include "platform/linux_sysfs.h"
 
@@ -12,10 +12,6 @@ namespace {
 // Per thread, as two threads' configuration reads must not mix; initial-exec
 // so that no thread's first access allocates.
 thread_local uint32_t t_config_address __attribute__((tls_model("initial-exec"))) = 0;
-
-uint32_t all_ones(unsigned width) {
-    return width == 1 ? 0xFFu : width == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-}
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/registers.h"
+#include "core/card_facts.h"
 
 namespace kmc::linux_ports {
 namespace {
@@ -20,7 +20,6 @@ constexpr unsigned PRESENT_WORDS = FUNCTIONS / 64;
 constexpr size_t CONFIG_HEADER = 64;   // what an unprivileged reader gets
 constexpr unsigned RESOURCE_BARS = 4;  // BAR0..BAR3 must be listed
 constexpr uint64_t IORESOURCE_IO = 0x100;
-constexpr unsigned CARD_WINDOW_PORTS = 16;
 constexpr int MAX_WINDOWS = 32;
 
 struct Path {
@@ -93,7 +92,7 @@ bool parse_function_name(const char* name, uint32_t& function) {
         }
     }
     if (fields[0] != 0 || fields[2] > 0x1F || fields[3] > 7) return false;
-    function = fields[1] << 8 | fields[2] << 3 | fields[3];
+    function = pci_place(fields[1], fields[2], fields[3]);
     return true;
 }
 
@@ -251,10 +250,6 @@ bool overlap(const Window& a, const Window& b) {
     return a_start < b_start + b.ports && b_start < a_start + a.ports;
 }
 
-uint32_t all_ones(unsigned width) {
-    return width == 1 ? 0xFFu : width == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-}
-
 }  // namespace
 
 bool set_pci_root(const char* path) {
@@ -297,10 +292,10 @@ int enumerate() {
 }
 
 uint32_t config_read(uint32_t address) {
-    if ((address & PCI_CONFIG_ENABLE) == 0) return 0xFFFFFFFFu;
-    const uint32_t function = (address >> 8) & 0xFFFFu;
-    if (!present(function)) return 0xFFFFFFFFu;
-    return read_config_dword(function, address & 0xFCu);
+    if (!pci_config_enabled(address)) return all_ones(4);
+    const uint32_t function = pci_config_place(address);
+    if (!present(function)) return all_ones(4);
+    return read_config_dword(function, pci_config_register(address));
 }
 
 bool open_window(uint32_t base) {

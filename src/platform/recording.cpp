@@ -8,7 +8,7 @@
 #include <set>
 #include <tuple>
 
-#include "core/registers.h"
+#include "core/card_facts.h"
 #include "platform/backend.h"
 
 namespace kmc::recording {
@@ -21,7 +21,7 @@ struct Function {
 
 struct Bus {
     std::mutex m;
-    std::map<uint32_t, Function> config;  // key: address bits 8-23
+    std::map<uint32_t, Function> config;  // key: the function's place
     std::map<uint16_t, std::deque<uint32_t>> queued;
     std::map<uint16_t, uint32_t> sticky;
     std::vector<Access> record;
@@ -43,10 +43,6 @@ std::atomic<uint64_t> g_lock_entries{0};
 std::atomic<bool> g_lock_held{false};
 std::atomic<uint64_t> g_unlocked_accesses{0};
 
-uint32_t function_key(uint32_t bus_no, uint32_t device, uint32_t function) {
-    return (bus_no << 16) | (device << 11) | (function << 8);
-}
-
 void spin(uint32_t ns) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns);
     while (std::chrono::steady_clock::now() < end) {
@@ -58,10 +54,10 @@ uint32_t config_read() {
     const std::lock_guard<std::mutex> g(b.m);
     ++b.config_reads;
     const uint32_t address = t_config_address;
-    if ((address & PCI_CONFIG_ENABLE) == 0) return 0xFFFFFFFFu;
-    const auto it = b.config.find(address & 0x00FFFF00u);
-    if (it == b.config.end()) return 0xFFFFFFFFu;
-    switch (address & 0xFCu) {
+    if (!pci_config_enabled(address)) return all_ones(4);
+    const auto it = b.config.find(pci_config_place(address));
+    if (it == b.config.end()) return all_ones(4);
+    switch (pci_config_register(address)) {
     case PCI_REG_ID:
         return it->second.id;
     case PCI_REG_BAR3:
@@ -91,7 +87,7 @@ void reset() {
 void add_function(uint32_t bus_no, uint32_t device, uint32_t function, uint32_t id, uint32_t bar3) {
     Bus& b = bus();
     const std::lock_guard<std::mutex> g(b.m);
-    b.config[function_key(bus_no, device, function)] = Function{id, bar3};
+    b.config[pci_place(bus_no, device, function)] = Function{id, bar3};
 }
 
 void add_card(uint32_t bus_no, uint32_t device, uint32_t function, uint32_t bar3) {

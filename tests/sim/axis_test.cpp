@@ -19,6 +19,24 @@ Rates flat(double v) {
     return r;
 }
 
+// An axis's own drive with the counters it moves: each drive takes the
+// counters over where they stand, as the card does.
+struct Axis : AxisMotion {
+    Counters k;
+
+    void start(double t, int direction, const Drive& drive) {
+        k.follow(moved(t), 0);
+        AxisMotion::start(t, direction, drive);
+    }
+    int32_t command_pos(double t) const { return k.value(Counter::command, moved(t)); }
+    int32_t actual_pos(double t) const { return k.value(Counter::actual, moved(t)); }
+    void load(Counter c, double t, int32_t value) { k.load(c, moved(t), value); }
+    void set_actual_reversed(double t, bool reversed) { k.set_reversed(moved(t), reversed); }
+    double time_until(Counter c, double t, int32_t value, bool want, uint64_t* pulse) const {
+        return AxisMotion::time_until(k, c, t, value, want, pulse);
+    }
+};
+
 TEST(StepsUntil, CountsToTheFlipIncludingTheWrap) {
     struct Row {
         int32_t p;
@@ -46,7 +64,7 @@ TEST(StepsUntil, CountsToTheFlipIncludingTheWrap) {
 }
 
 TEST(AxisMotion, PositionsWrapInBothDirections) {
-    AxisMotion a;
+    Axis a;
     a.load(Counter::command, 0, INT32_MAX - 5);
     a.load(Counter::actual, 0, INT32_MIN + 2);
     a.start(1, +1, Drive::fixed(flat(1000), 10, false, 0));
@@ -61,7 +79,7 @@ TEST(AxisMotion, PositionsWrapInBothDirections) {
 }
 
 TEST(AxisMotion, ReversedActualAndLoadsDuringADrive) {
-    AxisMotion a;
+    Axis a;
     a.start(0, +1, Drive::continuous(flat(1000)));
     a.set_actual_reversed(0.1005, true);  // after 100 pulses
     EXPECT_EQ(a.actual_pos(0.2005), 0);   // +100, then -100
@@ -80,7 +98,7 @@ TEST(AxisMotion, ReversedActualAndLoadsDuringADrive) {
 }
 
 TEST(AxisMotion, CompareCrossingTimes) {
-    AxisMotion a;
+    Axis a;
     a.load(Counter::command, 0, 1000);
     a.load(Counter::actual, 0, 1000);
     a.set_actual_reversed(0, true);
@@ -96,7 +114,7 @@ TEST(AxisMotion, CompareCrossingTimes) {
     EXPECT_EQ(a.time_until(Counter::command, 3, 5000, true, nullptr), INF);
 
     // Stopping on a pulse: the end is that pulse's time, to the bit.
-    AxisMotion b;
+    Axis b;
     b.start(0.5, -1, Drive::continuous(flat(3000)));
     const double t = b.time_until(Counter::command, 0.6, -299, false, &pulse);
     b.stop_at_pulse(pulse);
@@ -111,7 +129,7 @@ TEST(AxisMotion, EndTimesAreConsistentWithPulsing) {
     // Drive starts at awkward times: the end the axis reports is the one it
     // obeys, and the last pulse arrives exactly there.
     for (const double t0 : {0.1, 0.3, 1.0 / 3, 12345.678901}) {
-        AxisMotion a;
+        Axis a;
         Rates r;
         r.start = 700;
         r.speed = 9100;

@@ -17,10 +17,12 @@ Rates constant(double speed) {
     return r;
 }
 
+// A path with the counters of its axes, which it takes over at its start.
 struct Group {
     PathRun run;
     Path path;
     uint64_t w[3] = {1, 1, 1};
+    Counters k[3];
 
     Group(const Path& p, const Drive& d, bool stepped = false, const uint64_t* weights = nullptr,
           int32_t x0 = 0, int32_t y0 = 0) {
@@ -30,10 +32,19 @@ struct Group {
         PathGroup g;
         g.axes = p.axes();
         for (int i = 0; i < g.axes; ++i) g.axis[i] = i;
-        const int32_t cmd[3] = {x0, y0, 0};
-        const int32_t act[3] = {x0, y0, 0};
-        const bool rev[3] = {false, true, false};
-        run.start(1.0, p, g, w, d, stepped, cmd, act, rev);
+        const int32_t start[3] = {x0, y0, 0};
+        for (int i = 0; i < 3; ++i) {
+            k[i].load(Counter::command, 0, start[i]);
+            k[i].load(Counter::actual, 0, start[i]);
+        }
+        k[1].set_reversed(0, true);
+        run.start(1.0, p, g, w, d, stepped);
+    }
+
+    int32_t position(int gi, Counter c, double t) const { return k[gi].value(c, run.moved(gi, t)); }
+    double time_until(int gi, Counter c, int32_t value, bool want, uint64_t from,
+                      uint64_t* step) const {
+        return run.time_until(gi, k[gi], c, value, want, from, step);
     }
 };
 
@@ -50,11 +61,11 @@ TEST(PathRun, PlainStepsAtTheDriveRate) {
     EXPECT_DOUBLE_EQ(r.run.end_time(), 2.0);
     EXPECT_EQ(r.run.steps(1.5), 500u);
     EXPECT_EQ(r.run.steps(1.4995), 499u);
-    EXPECT_EQ(r.run.position(0, Counter::command, 1.5), 500);
-    EXPECT_EQ(r.run.position(1, Counter::command, 1.5), -200);
-    EXPECT_EQ(r.run.position(1, Counter::actual, 1.5), 200);
-    EXPECT_EQ(r.run.position(0, Counter::command, 5.0), 1000);
-    EXPECT_EQ(r.run.position(1, Counter::command, 5.0), -400);
+    EXPECT_EQ(r.position(0, Counter::command, 1.5), 500);
+    EXPECT_EQ(r.position(1, Counter::command, 1.5), -200);
+    EXPECT_EQ(r.position(1, Counter::actual, 1.5), 200);
+    EXPECT_EQ(r.position(0, Counter::command, 5.0), 1000);
+    EXPECT_EQ(r.position(1, Counter::command, 5.0), -400);
     EXPECT_FALSE(r.run.running(2.0));
     EXPECT_TRUE(r.run.running(1.999));
     EXPECT_NEAR(r.run.axis_speed(1, 1.5), -400.0, 20.0);
@@ -86,18 +97,17 @@ TEST(PathRun, CrossingsAtTheirStep) {
     Group r(line2(1000, -400), Drive::continuous(constant(1000)), false, nullptr, 2147483000, 0);
     r.run.stop_at_step(r.path.steps());
     // Axis x: from 2147483000 up; >= 2147483100 after 100 steps.
-    EXPECT_DOUBLE_EQ(r.run.time_until(0, Counter::command, 2147483100, true, 0, nullptr), 1.1);
+    EXPECT_DOUBLE_EQ(r.time_until(0, Counter::command, 2147483100, true, 0, nullptr), 1.1);
     // It wraps to INT32_MIN after 648 steps: >= 2147483100 turns false.
-    EXPECT_DOUBLE_EQ(r.run.time_until(0, Counter::command, 2147483100, false, 100, nullptr), 1.648);
-    EXPECT_EQ(r.run.time_until(0, Counter::command, INT32_MIN, false, 0, nullptr), INF);
+    EXPECT_DOUBLE_EQ(r.time_until(0, Counter::command, 2147483100, false, 100, nullptr), 1.648);
+    EXPECT_EQ(r.time_until(0, Counter::command, INT32_MIN, false, 0, nullptr), INF);
     // Axis y goes minus: command < -100 from step 252 (y = -101 there).
     const uint64_t at = r.path.next_cross(1, 0, -100);
     EXPECT_EQ(r.path.offset(1, at), -101);
-    EXPECT_DOUBLE_EQ(r.run.time_until(1, Counter::command, -100, false, 0, nullptr),
+    EXPECT_DOUBLE_EQ(r.time_until(1, Counter::command, -100, false, 0, nullptr),
                      r.run.step_time(at));
     // Its actual counter runs plus: >= 101 at the same step.
-    EXPECT_DOUBLE_EQ(r.run.time_until(1, Counter::actual, 101, true, 0, nullptr),
-                     r.run.step_time(at));
+    EXPECT_DOUBLE_EQ(r.time_until(1, Counter::actual, 101, true, 0, nullptr), r.run.step_time(at));
 }
 
 TEST(PathRun, StopsEndThePathOnAWholeStep) {
@@ -127,11 +137,11 @@ TEST(PathRun, SteppedPathWaitsForEachStep) {
     EXPECT_EQ(r.run.steps(100.0), 0u);
     r.run.step_now(2.0);
     r.run.step_now(2.0);
-    EXPECT_EQ(r.run.position(0, Counter::command, 2.0), 2);
+    EXPECT_EQ(r.position(0, Counter::command, 2.0), 2);
     EXPECT_TRUE(r.run.running(2.0));
     r.run.step_now(3.0);
-    EXPECT_EQ(r.run.position(0, Counter::command, 3.0), 3);
-    EXPECT_EQ(r.run.position(1, Counter::command, 3.0), 2);
+    EXPECT_EQ(r.position(0, Counter::command, 3.0), 3);
+    EXPECT_EQ(r.position(1, Counter::command, 3.0), 2);
     EXPECT_FALSE(r.run.running(3.0));
 
     Group e(line2(3, 2), Drive{}, true);

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "core/registers.h"
+#include "core/card_facts.h"
 #include "kmc2615.h"
 
 namespace kmc::test {
 
 inline uint32_t config_address(uint32_t bus, uint32_t device, uint32_t function, uint32_t reg) {
-    return PCI_CONFIG_ENABLE | bus << 16 | device << 11 | function << 8 | reg;
+    return pci_config_address(bus, device, function, reg);
 }
 
 // 0xCF8 <- address, then the doubleword of 0xCFC.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/card_facts.h"
+
 namespace kmc::test {
 
 Trace operator+(Trace a, const Trace& b) {
@@ -26,7 +28,8 @@ namespace {
 std::string describe_access(const recording::Access& a, const std::vector<uint16_t>& bases) {
     for (size_t card = 0; card < bases.size(); ++card) {
         const int offset = a.port - bases[card];
-        if (offset >= 0 && offset < 16 && offset % 2 == 0 && a.width == 2) {
+        if (offset >= 0 && offset < static_cast<int>(CARD_WINDOW_PORTS) && offset % 2 == 0 &&
+            a.width == 2) {
             return describe(
                 Step{static_cast<uint16_t>(offset), a.value, a.write, static_cast<int32_t>(card)});
         }

@@ -19,23 +19,27 @@
 // - after every operation, the positions the library reads equal the
 //   card's own (kmcsim_get_axis);
 // - over a clock advance no position moves faster than the card's top
-//   speed allows;
+//   speed allows, nor farther than the profiles programmed into the card
+//   allow (ProfileBound below);
 // - the same program run twice gives the same results, trace (the scans of
 //   kmc2615_initial, at most MAX_SCANS a program, left out) and states;
 // - with every clock advance split in two the results and states are the
 //   same.
 #include "fuzz/program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
 #include "core/discovery.h"
+#include "core/registers.h"
 #include "core/state.h"
 #include "functions.h"
 #include "kmc2615.h"
@@ -276,7 +280,175 @@ enum SimOp : uint8_t {
 struct Positions {
     int32_t command[MAX_SIM_CARDS][4];
     int32_t actual[MAX_SIM_CARDS][4];
+    double speed[MAX_SIM_CARDS][4];
+    bool at_rest[MAX_SIM_CARDS];
 };
+// ---------------------------------------------------------------------------
+// What the programmed profiles allow
+// ---------------------------------------------------------------------------
+
+// The parameters of every card as its port writes set them (the record of
+// port accesses decoded as the card decodes it), and the most they have
+// allowed since the card was last seen at rest. Every drive of an axis runs
+// on its own parameters; a path runs on those of its lowest-numbered axis,
+// at most one pulse per axis and step, at a step rate of the profile speed
+// times the multiplier of some range of the group. So over a clock advance
+// an axis goes no faster than the highest start, drive or homing speed of
+// its own and the lower-numbered axes times the highest multiplier of the
+// card, and the profile speed rises no faster than the highest acceleration
+// of those axes, from the profile speed at the advance's start or from a
+// start speed (a drive, a homing step, a triggered move started within).
+// Where that is not known (a zero acceleration runs at the drive speed at
+// once; constant vector speed scales the path's acceleration; a window
+// shared by two cards; the latches unknown after a scan) the bound falls
+// back to the speeds alone or to the card's top speed.
+class ProfileBound {
+public:
+    void reset_card() {  // WR0 <- 0x8000, or a card just added
+        for (Axis& a : now_) a = Axis{};
+        wr6_ = wr7_ = 0;
+        latch_known_ = true;
+    }
+    void scanned() {  // reset and configured by a scan, unrecorded
+        reset_card();
+        latch_known_ = false;
+    }
+    void shared_window() { known_ = false; }
+
+    void write(uint16_t offset, uint32_t value) {
+        const auto word = static_cast<uint16_t>(value);
+        if (offset == WR6.offset) {
+            wr6_ = word;
+        } else if (offset == WR7.offset) {
+            wr7_ = word;
+        } else if (offset == WR5.offset) {
+            if ((word & WR5_CONSTANT_VECTOR) != 0) vector_ = true;
+        } else if (offset == WR0.offset) {
+            command(word);
+        }
+        widen();
+    }
+
+    // At the start of a clock advance: a card at rest starts a new episode
+    // from the parameters it holds.
+    void observe(bool at_rest) {
+        if (at_rest) {
+            std::copy(std::begin(now_), std::end(now_), std::begin(cap_));
+            vector_ = false;
+        }
+        widen();
+    }
+
+    // The most pulses axis `a` (0..3) can move in `dt` seconds, starting at
+    // the axes' speeds `v` (pulses/s); infinite where nothing is known.
+    double pulses(int a, const double* v, double dt) const {
+        if (!known_) return INF_PULSES;
+        double top = 0, start = 0, acc = 0, m_max = 0, m_min = INF_PULSES;
+        bool jump = vector_;
+        for (int l = 0; l < 4; ++l) {
+            m_max = std::max(m_max, cap_[l].m_max);
+            m_min = std::min(m_min, cap_[l].m_min);
+            if (l > a) continue;
+            top = std::max({top, cap_[l].start, cap_[l].speed, cap_[l].home});
+            start = std::max({start, cap_[l].start, cap_[l].home});
+            acc = std::max(acc, cap_[l].acc);
+            jump = jump || cap_[l].zero_acc;
+        }
+        // The profile speed now, in speed units: every step of a path moves
+        // at least one axis of the card by a pulse.
+        double now = 0;
+        for (int l = 0; l < 4; ++l) now += std::fabs(v[l]);
+        now /= m_min;
+        const double from = std::max(now, start);
+        top = std::max(top, from);
+        if (jump || acc == 0) return m_max * top * dt;
+        const double rate = ACC_UNIT * acc;  // speed units per second
+        const double rise = (top - from) / rate;
+        const double units = dt <= rise ? from * dt + rate * dt * dt / 2
+                                        : from * rise + rate * rise * rise / 2 + top * (dt - rise);
+        return m_max * units;
+    }
+
+    static constexpr double INF_PULSES = std::numeric_limits<double>::infinity();
+
+private:
+    static constexpr double ACC_UNIT = 125.0;
+    static constexpr int32_t RANGE_MIN = 16000, RANGE_MAX = 8000000;
+
+    static double multiplier(int32_t range) {
+        return 8000000.0 / static_cast<double>(std::clamp(range, RANGE_MIN, RANGE_MAX));
+    }
+
+    struct Axis {
+        double start = 0, speed = 0, home = 0, acc = 0;  // speed units, acceleration units
+        double m_max = 1, m_min = 1;
+        bool zero_acc = true;
+    };
+
+    void command(uint16_t word) {
+        if (word == WR0_RESET) {
+            reset_card();
+            latch_known_ = true;
+            return;
+        }
+        if ((word & ~(WR0_CODE_MASK | 0x0F00u)) != 0) return;
+        const auto code = static_cast<uint8_t>(word & WR0_CODE_MASK);
+        const unsigned mask = (word >> WR0_AXIS_SHIFT) & 0xFu;
+        // An unknown latch: the most it can hold.
+        const double w6 = latch_known_ ? wr6_ : 65535.0;
+        for (int a = 0; a < 4; ++a) {
+            if ((mask & (1u << a)) == 0) continue;
+            Axis& x = now_[a];
+            switch (code) {
+            case CMD_RANGE:
+                if (latch_known_) {
+                    x.m_max = x.m_min = multiplier(static_cast<int32_t>(uint32_t{wr7_} << 16 | wr6_));
+                } else {
+                    x.m_max = multiplier(RANGE_MIN);
+                    x.m_min = multiplier(RANGE_MAX);
+                }
+                break;
+            case CMD_ACC:
+                x.acc = w6;
+                x.zero_acc = !latch_known_ || wr6_ == 0;
+                break;
+            case CMD_STARTV:
+                x.start = w6;
+                break;
+            case CMD_SPEED:
+                x.speed = w6;
+                break;
+            case CMD_HOME_CONFIG:
+                x.home = w6;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The caps take in every value the card now holds.
+    void widen() {
+        for (int a = 0; a < 4; ++a) {
+            Axis& c = cap_[a];
+            const Axis& n = now_[a];
+            c.start = std::max(c.start, n.start);
+            c.speed = std::max(c.speed, n.speed);
+            c.home = std::max(c.home, n.home);
+            c.acc = std::max(c.acc, n.acc);
+            c.m_max = std::max(c.m_max, n.m_max);
+            c.m_min = std::min(c.m_min, n.m_min);
+            c.zero_acc = c.zero_acc || n.zero_acc;
+        }
+    }
+
+    Axis now_[4], cap_[4];
+    uint16_t wr6_ = 0, wr7_ = 0;
+    bool latch_known_ = true;
+    bool vector_ = false;
+    bool known_ = true;
+};
+
 
 int32_t wrap_difference(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -336,6 +508,13 @@ private:
         if (number >= 0 && number < MAX_SIM_CARDS) {
             bar3_[number] = bar3;
             sim_cards_ = number + 1;
+            profiles_[number] = ProfileBound{};
+            for (int c = 0; c < number; ++c) {
+                if (windows_overlap(bar3_[c], bar3)) {
+                    profiles_[c].shared_window();
+                    profiles_[number].shared_window();
+                }
+            }
         }
     }
 
@@ -364,7 +543,10 @@ private:
             kmcsim_trace_enable(0);
         }
         const int64_t result = f.invoke(b.entry, args);
-        if (scan) kmcsim_trace_enable(1);
+        if (scan) {
+            kmcsim_trace_enable(1);
+            if (result >= 0) scanned();
+        }
         results_.add(result);
         for (size_t i = 0; i < f.arity; ++i) {
             if (console::is_output(f.types[i])) {
@@ -522,14 +704,46 @@ private:
     Positions positions() const {
         Positions p{};
         for (int c = 0; c < sim_cards_; ++c) {
+            p.at_rest[c] = true;
             for (int a = 1; a <= 4; ++a) {
                 kmcsim_axis s{};
                 kmcsim_get_axis(c, a, &s);
                 p.command[c][a - 1] = s.command_pos;
                 p.actual[c][a - 1] = s.actual_pos;
+                p.speed[c][a - 1] = s.speed;
+                if (s.driving != 0) p.at_rest[c] = false;
             }
         }
         return p;
+    }
+
+    static bool windows_overlap(uint32_t bar3_a, uint32_t bar3_b) {
+        if ((bar3_a & 1u) == 0 || (bar3_b & 1u) == 0) return false;
+        const uint64_t a = bar3_a & ~3u, b = bar3_b & ~3u;
+        return a < b + 16 && b < a + 16;
+    }
+
+    // The cards a successful scan found were reset and configured, unrecorded.
+    void scanned() {
+        const int32_t count = g_state.card_count.load();
+        for (int32_t card = 0; card < count; ++card) {
+            const uint32_t base = g_state.card_base[card].load();
+            for (int c = 0; c < sim_cards_; ++c) {
+                if ((bar3_[c] & 1u) != 0 && (bar3_[c] & ~3u) == base) profiles_[c].scanned();
+            }
+        }
+    }
+
+    // A 16-bit write to a card's window, as the card takes it.
+    void track(const kmcsim_access& a) {
+        if (a.write == 0 || a.width != 2) return;
+        for (int c = 0; c < sim_cards_; ++c) {
+            if ((bar3_[c] & 1u) == 0) continue;
+            const uint32_t base = bar3_[c] & ~3u;
+            if (a.port >= base && a.port < uint64_t{base} + 16) {
+                profiles_[c].write(static_cast<uint16_t>(a.port - base), a.value);
+            }
+        }
     }
 
     void advance(uint64_t ns) {
@@ -543,8 +757,10 @@ private:
             results_.add(kmcsim_advance(static_cast<double>(ns) * 1e-9));
         }
         const Positions after = positions();
-        const double allowed = TOP_SPEED * static_cast<double>(ns) * 1e-9 + POSITION_SLACK;
+        const double dt = static_cast<double>(ns) * 1e-9;
+        const double allowed = TOP_SPEED * dt + POSITION_SLACK;
         for (int c = 0; c < sim_cards_; ++c) {
+            profiles_[c].observe(before.at_rest[c]);
             for (int a = 0; a < 4; ++a) {
                 // A homing may end by clearing both counters.
                 if (after.command[c][a] == 0 && after.actual[c][a] == 0) continue;
@@ -555,6 +771,18 @@ private:
                         std::fprintf(stderr, "card %d axis %d moved %d pulses in %" PRIu64 " ns\n",
                                      c, a + 1, m, ns);
                         fail("a position moved faster than the card's top speed");
+                    }
+                }
+                // Whole pulses, and a margin for the rounding of times.
+                const double profile =
+                    profiles_[c].pulses(a, before.speed[c], dt) * (1 + 1e-9) + POSITION_SLACK;
+                for (int32_t m : moved) {
+                    if (std::fabs(static_cast<double>(m)) > profile) {
+                        std::fprintf(stderr,
+                                     "card %d axis %d moved %d pulses in %" PRIu64
+                                     " ns; its profile allows %.1f\n",
+                                     c, a + 1, m, ns, profile);
+                        fail("a position moved farther than the programmed profile allows");
                     }
                 }
             }
@@ -620,6 +848,7 @@ private:
         for (int n; (n = kmcsim_trace_read(buffer, 4096)) > 0;) {
             for (int i = 0; i < n; ++i) {
                 const kmcsim_access& a = buffer[i];
+                track(a);
                 trace_.add(a.time);
                 trace_.add(static_cast<uint64_t>(a.value) << 32 |
                            static_cast<uint64_t>(a.port) << 16 |
@@ -634,6 +863,7 @@ private:
     uint32_t bar3_[MAX_SIM_CARDS] = {};
     int sim_cards_ = 0;
     int scans_ = 0;
+    ProfileBound profiles_[MAX_SIM_CARDS];
     Hash results_, trace_, states_;
 };
 

@@ -41,16 +41,12 @@
 #include "core/discovery.h"
 #include "core/registers.h"
 #include "core/state.h"
-#include "functions.h"
+#include "fuzz/vocabulary.h"
 #include "kmc2615.h"
 #include "kmc2615sim.h"
 
 namespace kmc::fuzz {
 namespace {
-
-using console::Function;
-using console::Type;
-using console::Value;
 
 constexpr int MAX_OPS = 64;
 constexpr int MAX_SCANS = 2;
@@ -60,201 +56,6 @@ constexpr double CALL_BOUND_S = 0.5;
 // of the smallest range.
 constexpr double TOP_SPEED = 8000.0 * 500.0;
 constexpr int32_t POSITION_SLACK = 2;
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-
-constexpr int32_t I32S[] = {-1,    0,     1,         2,         3,     4,        5,
-                            15,    16,    INT32_MAX, INT32_MIN, 100,   1000,     8000,
-                            16000, 65535, 65536,     8000000,   -1000, 534489600};
-// Cards and axes first of all: calls of several axes get past their checks.
-constexpr int32_t CARDS[] = {0, 1, 2, 0, -1, 3, 16, INT32_MIN};
-constexpr int32_t AXES[] = {1, 2, 3, 4, 1, 2, 3, 4, 0, 5, -1, INT32_MAX};
-constexpr double F64S[] = {NaN,     INF,   -INF,   0.0, -0.0, 5e-324, 1e-300, 1e300,
-                           1.7e308, 0.001, 0.0011, 0.1, 0.5,  1.0,    -1.0};
-constexpr uint16_t PORTS[] = {0xE000, 0xE002, 0xE004, 0xE006, 0xE008, 0xE00A, 0xE00C,
-                              0xE00E, 0xD000, 0xD00C, 0xCF8,  0xCFC,  0x0000, 0xFFFF};
-constexpr uint8_t SIZES[] = {0, 1, 2, 3, 4, 255};
-constexpr uint64_t SMALL_NS[] = {1, 7, 1000, 12345, 1000000, 10000000, 100000000, 500000000};
-constexpr uint64_t HUGE_NS[] = {1000000000, 10000000000, 3600000000000, 86400000000000,
-                                1000000000000000};
-constexpr uint32_t BAR3S[] = {0xB001,     0xE001,     0xE005, 0x0001E001,
-                              0x00000001, 0xF0000000, 0xFFF1, 0xFFFFFFF1};
-constexpr uint32_t START_BAR3S[] = {0xE001, 0xD001, 0xC001};
-
-template <class T, size_t N>
-constexpr size_t count_of(const T (&)[N]) {
-    return N;
-}
-
-// ---------------------------------------------------------------------------
-// Entry points by name, from the module definition; bound to the console's
-// table of the same functions, which knows their argument types.
-// ---------------------------------------------------------------------------
-
-struct Export {
-    const char* name;
-    void* entry;
-};
-
-template <class F>
-void* entry_of(F* f) {
-    void* p = nullptr;
-    static_assert(sizeof p == sizeof f);
-    std::memcpy(&p, &f, sizeof p);
-    return p;
-}
-
-#define KMC_EXPORT(name) Export{#name, entry_of(&::name)},
-const Export EXPORTS[] = {
-#include "fuzz_exports.inc"
-};
-#undef KMC_EXPORT
-
-[[noreturn]] void fail(const char* what) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "fuzz oracle: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
-
-struct Bound {
-    const Function* function;
-    void* entry;
-};
-
-struct Table {
-    Bound rows[count_of(EXPORTS)];
-    size_t count = 0;
-};
-
-const Table& table() {
-    static const Table t = [] {
-        Table out;
-        const auto functions = console::functions();
-        if (functions.size() != count_of(EXPORTS)) fail("the console table and the exports differ");
-        // kmc2615_initial scans 65,536 functions: last, so that the zeros
-        // inputs are padded with do not pick it.
-        const Function* initial = nullptr;
-        const auto bind = [&](const Function& f) {
-            void* entry = nullptr;
-            for (const Export& e : EXPORTS) {
-                if (f.name == e.name) entry = e.entry;
-            }
-            if (entry == nullptr) fail("a function of the console table is not exported");
-            out.rows[out.count++] = Bound{&f, entry};
-        };
-        for (const Function& f : functions) {
-            if (f.name == "kmc2615_initial") {
-                initial = &f;
-            } else {
-                bind(f);
-            }
-        }
-        if (initial == nullptr) fail("kmc2615_initial is not in the console table");
-        bind(*initial);
-        return out;
-    }();
-    return t;
-}
-
-// ---------------------------------------------------------------------------
-// Decoding
-// ---------------------------------------------------------------------------
-
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (unsigned i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
-        return v;
-    }
-    uint64_t u64() { return u32() | static_cast<uint64_t>(u32()) << 32; }
-
-    // One of the values, or (the last choice) a raw one.
-    template <class T, size_t N, class Raw>
-    T pick(const T (&values)[N], Raw raw) {
-        const size_t choice = byte() % (N + 1);
-        return choice < N ? values[choice] : raw();
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
-bool names_card(std::string_view param) {
-    return param == "card";
-}
-bool names_axis(std::string_view param) {
-    return param.starts_with("axis") || param.ends_with("_axis") ||
-           param.find("_axis") != std::string_view::npos;
-}
-
-void decode_arg(Reader& in, Type t, std::string_view param, Value& v) {
-    const auto raw_i32 = [&] { return static_cast<int32_t>(in.u32()); };
-    switch (t) {
-    case Type::I32:
-        if (names_card(param)) {
-            v.integer = in.pick(CARDS, raw_i32);
-        } else if (names_axis(param)) {
-            v.integer = in.pick(AXES, raw_i32);
-        } else {
-            v.integer = in.pick(I32S, raw_i32);
-        }
-        break;
-    case Type::U32:
-        v.integer =
-            static_cast<uint32_t>(in.pick(I32S, [&] { return static_cast<int32_t>(in.u32()); }));
-        break;
-    case Type::U16:
-        v.integer = in.pick(PORTS, [&] { return static_cast<uint16_t>(in.u32()); });
-        break;
-    case Type::U8:
-        v.integer = in.pick(SIZES, [&] { return in.byte(); });
-        break;
-    case Type::F64:
-        v.real = in.pick(F64S, [&] {
-            const uint64_t bits = in.u64();
-            double d = 0;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        });
-        break;
-    case Type::OutI32:
-    case Type::OutU32:
-        v.null_pointer = in.byte() % 4 == 3;
-        v.out_i32 = -7;
-        v.out_u32 = 0xFFFFFFF9u;
-        break;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// One run of a program
-// ---------------------------------------------------------------------------
-
-// A 64-bit hash of a sequence of values, one multiply per value.
-class Hash {
-public:
-    void add(uint64_t v) { h_ = (h_ ^ v) * 0x100000001B3ull + (h_ >> 29); }
-    void add(int64_t v) { add(static_cast<uint64_t>(v)); }
-    void add(int32_t v) { add(static_cast<uint64_t>(static_cast<uint32_t>(v))); }
-    void add(uint32_t v) { add(static_cast<uint64_t>(v)); }
-    void add(double v) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        add(bits);
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 0xCBF29CE484222325ull;
-};
 
 struct Outcome {
     uint64_t results = 0;  // every operation's result and delivered values
@@ -402,7 +203,8 @@ private:
             switch (code) {
             case CMD_RANGE:
                 if (latch_known_) {
-                    x.m_max = x.m_min = multiplier(static_cast<int32_t>(uint32_t{wr7_} << 16 | wr6_));
+                    x.m_max = x.m_min =
+                        multiplier(static_cast<int32_t>(uint32_t{wr7_} << 16 | wr6_));
                 } else {
                     x.m_max = multiplier(RANGE_MIN);
                     x.m_min = multiplier(RANGE_MAX);
@@ -448,7 +250,6 @@ private:
     bool vector_ = false;
     bool known_ = true;
 };
-
 
 int32_t wrap_difference(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));

@@ -20,7 +20,8 @@
 //   card's own (kmcsim_get_axis);
 // - over a clock advance no position moves faster than the card's top
 //   speed allows, nor farther than the profiles programmed into the card
-//   allow (ProfileBound below);
+//   allow, nor an axis of a line more than its share of the path
+//   (ProfileBound below);
 // - the same program run twice gives the same results, trace (the scans of
 //   kmc2615_initial, at most MAX_SCANS a program, left out) and states;
 // - with every clock advance split in two the results and states are the
@@ -61,6 +62,7 @@ struct Outcome {
     uint64_t results = 0;  // every operation's result and delivered values
     uint64_t trace = 0;    // every port access, with its time
     uint64_t states = 0;   // every axis of every card after every operation
+    uint64_t calls = 0;    // library calls made
 };
 
 enum SimOp : uint8_t {
@@ -107,9 +109,14 @@ class ProfileBound {
 public:
     void reset_card() {  // WR0 <- 0x8000, or a card just added
         for (Axis& a : now_) a = Axis{};
-        wr6_ = wr7_ = 0;
+        wr5_ = wr6_ = wr7_ = 0;
+        for (uint32_t& p : pulses_) p = 0;
         latch_known_ = true;
+        sync_armed_ = false;
+        other_starts_ = true;
     }
+    // A drive started by the handwheel.
+    void handwheel() { other_starts_ = true; }
     void scanned() {  // reset and configured by a scan, unrecorded
         reset_card();
         latch_known_ = false;
@@ -123,6 +130,7 @@ public:
         } else if (offset == WR7.offset) {
             wr7_ = word;
         } else if (offset == WR5.offset) {
+            wr5_ = word;
             if ((word & WR5_CONSTANT_VECTOR) != 0) vector_ = true;
         } else if (offset == WR0.offset) {
             command(word);
@@ -136,8 +144,25 @@ public:
         if (at_rest) {
             std::copy(std::begin(now_), std::end(now_), std::begin(cap_));
             vector_ = false;
+            paths_ = 0;
+            line_axes_ = 0;
+            other_starts_ = false;
         }
         widen();
+    }
+
+    // The axes (0..3) of the line the card runs, when the one start since
+    // it was last seen at rest was that line's, and nothing else can have
+    // moved them (no other drive, no armed trigger); else 0. Every step
+    // keeps each axis within a pulse of the line, so over an advance an
+    // axis moves at most its share of the longest axis's pulses, plus 2.
+    int line(int* axes, int32_t* ends) const {
+        if (!known_ || paths_ != 1 || other_starts_ || sync_armed_) return 0;
+        for (int i = 0; i < line_axes_; ++i) {
+            axes[i] = line_axis_[i];
+            ends[i] = line_end_[i];
+        }
+        return line_axes_;
     }
 
     // The most pulses axis `a` (0..3) can move in `dt` seconds, starting at
@@ -195,6 +220,35 @@ private:
         if ((word & ~(WR0_CODE_MASK | 0x0F00u)) != 0) return;
         const auto code = static_cast<uint8_t>(word & WR0_CODE_MASK);
         const unsigned mask = (word >> WR0_AXIS_SHIFT) & 0xFu;
+        switch (code) {
+        case CMD_LINE2:
+        case CMD_LINE3:
+            ++paths_;
+            line_axes_ = latch_known_ ? (code == CMD_LINE3 ? 3 : 2) : 0;
+            for (int i = 0; i < line_axes_; ++i) {
+                line_axis_[i] = (wr5_ >> (WR5_AXIS_FIELD_WIDTH * static_cast<unsigned>(i))) & 3;
+                line_end_[i] = static_cast<int32_t>(pulses_[line_axis_[i]]);
+            }
+            return;
+        case CMD_CW_ARC:
+        case CMD_CCW_ARC:
+            ++paths_;
+            line_axes_ = 0;
+            return;
+        case CMD_PMOVE_PLUS:
+        case CMD_PMOVE_MINUS:
+        case CMD_CONTINUE_PLUS:
+        case CMD_CONTINUE_MINUS:
+        case CMD_HOME:
+        case CMD_STEP:
+            if (mask != 0 || code == CMD_STEP) other_starts_ = true;
+            return;
+        case CMD_SYNC_CONFIG:
+            sync_armed_ = true;
+            return;
+        default:
+            break;
+        }
         // An unknown latch: the most it can hold.
         const double w6 = latch_known_ ? wr6_ : 65535.0;
         for (int a = 0; a < 4; ++a) {
@@ -223,6 +277,9 @@ private:
             case CMD_HOME_CONFIG:
                 x.home = w6;
                 break;
+            case CMD_PULSES:
+                pulses_[a] = latch_known_ ? uint32_t{wr7_} << 16 | wr6_ : 0;
+                break;
             default:
                 break;
             }
@@ -245,7 +302,12 @@ private:
     }
 
     Axis now_[4], cap_[4];
-    uint16_t wr6_ = 0, wr7_ = 0;
+    uint16_t wr5_ = 0, wr6_ = 0, wr7_ = 0;
+    uint32_t pulses_[4] = {};
+    int paths_ = 0, line_axes_ = 0;
+    int line_axis_[3] = {};
+    int32_t line_end_[3] = {};
+    bool sync_armed_ = false, other_starts_ = true;
     bool latch_known_ = true;
     bool vector_ = false;
     bool known_ = true;
@@ -276,7 +338,7 @@ public:
             hash_states();
         }
         if (kmcsim_trace_dropped() != 0) fail("the trace dropped accesses");
-        return Outcome{results_.value(), trace_.value(), states_.value()};
+        return Outcome{results_.value(), trace_.value(), states_.value(), calls_};
     }
 
 private:
@@ -300,6 +362,7 @@ private:
             bases[i] = START_BAR3S[i] & ~3u;
         }
         install_cards(bases, cards);
+        drain_trace();  // the cards as reset and configured
         if (print_) std::printf("%d card(s)\n", cards);
     }
 
@@ -344,6 +407,7 @@ private:
             kmcsim_trace_enable(0);
         }
         const int64_t result = f.invoke(b.entry, args);
+        ++calls_;
         if (scan) {
             kmcsim_trace_enable(1);
             if (result >= 0) scanned();
@@ -417,6 +481,7 @@ private:
             const int32_t counts = in_.pick(I32S, [&] { return static_cast<int32_t>(in_.u32()); });
             if (print_) std::printf("kmcsim_handwheel(%d, %d, %d)\n", card, a, counts);
             results_.add(kmcsim_handwheel(card, a, counts));
+            if (card >= 0 && card < sim_cards_) profiles_[card].handwheel();
             break;
         }
         case STEP_SIGNAL: {
@@ -587,6 +652,35 @@ private:
                     }
                 }
             }
+            check_line(c, before, after);
+        }
+    }
+
+    void check_line(int c, const Positions& before, const Positions& after) const {
+        int axes[3];
+        int32_t ends[3];
+        const int n = profiles_[c].line(axes, ends);
+        double longest = 0, moved_longest = 0;
+        for (int i = 0; i < n; ++i) {
+            const double e = std::fabs(static_cast<double>(ends[i]));
+            if (e > longest) {
+                longest = e;
+                moved_longest = std::fabs(static_cast<double>(
+                    wrap_difference(after.command[c][axes[i]], before.command[c][axes[i]])));
+            }
+        }
+        if (longest == 0) return;
+        for (int i = 0; i < n; ++i) {
+            const double moved = std::fabs(static_cast<double>(
+                wrap_difference(after.command[c][axes[i]], before.command[c][axes[i]])));
+            const double share = moved_longest * std::fabs(static_cast<double>(ends[i])) / longest;
+            if (moved > share + POSITION_SLACK) {
+                std::fprintf(stderr,
+                             "card %d axis %d of a line moved %.0f pulses, the longest axis %.0f; "
+                             "its share is %.1f\n",
+                             c, axes[i] + 1, moved, moved_longest, share);
+                fail("an axis of a line moved more than its share of the path");
+            }
         }
     }
 
@@ -664,6 +758,7 @@ private:
     uint32_t bar3_[MAX_SIM_CARDS] = {};
     int sim_cards_ = 0;
     int scans_ = 0;
+    uint64_t calls_ = 0;
     ProfileBound profiles_[MAX_SIM_CARDS];
     Hash results_, trace_, states_;
 };
@@ -682,6 +777,7 @@ void run_input(const uint8_t* data, size_t size) {
     if (first.results != split.results || first.states != split.states) {
         fail("splitting the clock advances changed the results or states");
     }
+    tally(first.calls + again.calls + split.calls);
 }
 
 }  // namespace kmc::fuzz

@@ -36,6 +36,7 @@
 // KMC_FUZZ_PRINT=1 prints the calls of the run with every thread,
 // KMC_FUZZ_ACCESSES=1 every access to the threads' own cards in every run.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <condition_variable>
@@ -273,6 +274,7 @@ struct Outcome {
     Hash results[MAX_THREADS];   // each thread's results and delivered values
     Hash accesses[MAX_THREADS];  // each own card's accesses, markers left out
     Hash states[MAX_THREADS];    // each own card after every round
+    uint64_t calls = 0;          // library calls made
 };
 
 // Checks the record of one run as it is drained, round by round.
@@ -402,6 +404,7 @@ public:
         }
         check_positions();
         if (kmcsim_trace_dropped() != 0) fail("the trace dropped accesses");
+        out_.calls = calls_.load();
         return out_;
     }
 
@@ -440,6 +443,7 @@ private:
                      : kind == Call::COMPOSITE ? CALL_COMPOSITE
                                                : CALL_LOCKED);
             const int64_t result = f.invoke(op.bound->entry, args);
+            calls_.fetch_add(1);
             mark(id, CALL_END);
             if (print_)
                 std::printf("[%d] %.*s -> %" PRId64 "\n", id, static_cast<int>(f.name.size()),
@@ -600,6 +604,7 @@ private:
     const bool print_;
     Outcome out_;
     SectionCheck check_;
+    std::atomic<uint64_t> calls_{0};
 };
 
 }  // namespace
@@ -615,9 +620,14 @@ void run_threads_input(const uint8_t* data, size_t size) {
                     p.clock ? " and the clock's" : "", p.rounds);
     }
     const Outcome together = Run(p, -1, print).go();
-    if (!p.separate()) return;
+    uint64_t calls = together.calls;
+    if (!p.separate()) {
+        tally(calls);
+        return;
+    }
     for (int t = 0; t < p.threads; ++t) {
         const Outcome alone = Run(p, t, false).go();
+        calls += alone.calls;
         if (alone.results[t].value() != together.results[t].value()) {
             std::fprintf(stderr, "thread %d\n", t);
             fail("a thread's results differ from those of running it alone");
@@ -631,6 +641,7 @@ void run_threads_input(const uint8_t* data, size_t size) {
             fail("a card's states differ from those of running its thread alone");
         }
     }
+    tally(calls);
 }
 
 }  // namespace kmc::fuzz

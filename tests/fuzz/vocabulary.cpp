@@ -1,5 +1,7 @@
 #include "fuzz/vocabulary.h"
 
+#include <atomic>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,7 +42,25 @@ bool names_axis(std::string_view param) {
            param.find("_axis") != std::string_view::npos;
 }
 
+std::atomic<uint64_t> g_programs{0}, g_calls{0};
+
+void write_tally() {
+    const char* path = std::getenv("KMC_FUZZ_TALLY");
+    if (path == nullptr) return;
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%" PRIu64 " %" PRIu64 "\n", g_programs.load(), g_calls.load());
+        std::fclose(f);
+    }
+}
+
 }  // namespace
+
+void tally(uint64_t calls) {
+    static const bool registered = std::atexit(write_tally) == 0;
+    (void)registered;
+    g_programs.fetch_add(1);
+    g_calls.fetch_add(calls);
+}
 
 void fail(const char* what) {
     std::fflush(stdout);

@@ -63,6 +63,11 @@ struct Table {
 };
 const Table& table();
 
+// Counts a program run and the library calls it made. With KMC_FUZZ_TALLY
+// naming a file, the process adds "programs calls" to it when it exits
+// (scripts/fuzz.sh sums them over a campaign).
+void tally(uint64_t calls);
+
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}

@@ -3,10 +3,12 @@
 # that run at the same time (each builds one configuration once):
 #   native   gcc RelWithDebInfo: every test, then the HTML reference
 #   asan     gcc Debug under AddressSanitizer + UndefinedBehaviorSanitizer
-#   tsan     gcc Debug under ThreadSanitizer: the concurrency tests
+#   tsan     gcc Debug under ThreadSanitizer: the concurrency tests, the
+#            threaded fuzz target's corpus
 #   release  gcc Release: builds clean, the unit tests
-#   clang    clang (ASan + UBSan): every test, the fuzz corpus, a bounded
-#            fuzzing campaign (KMC_FUZZ_SECONDS, 60)
+#   clang    clang (ASan + UBSan): every test, the fuzz corpora, bounded
+#            fuzzing campaigns (KMC_FUZZ_SECONDS, 60; the threaded target
+#            KMC_FUZZ_THREADS_SECONDS, 10)
 #   win32    the Windows DLL (MinGW), its tests under Wine
 #   lint     clang-format and clang-tidy (scripts/lint.sh)
 # Each stage writes <build>/logs/<stage>.log; a failed stage's log ends the
@@ -72,7 +74,8 @@ stage_release() {
 stage_clang() {
   configure clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKMC_SANITIZE=address,undefined -DKMC_BUILD_FUZZER=ON \
-    -DKMC_BUILD_BENCHMARKS=OFF -DKMC_FUZZ_SECONDS="${KMC_FUZZ_SECONDS:-60}"
+    -DKMC_BUILD_BENCHMARKS=OFF -DKMC_FUZZ_SECONDS="${KMC_FUZZ_SECONDS:-60}" \
+    -DKMC_FUZZ_THREADS_SECONDS="${KMC_FUZZ_THREADS_SECONDS:-10}"
   build clang
   run_tests clang -E '^demo$'
 }

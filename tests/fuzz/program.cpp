@@ -19,34 +19,35 @@
 // - after every operation, the positions the library reads equal the
 //   card's own (kmcsim_get_axis);
 // - over a clock advance no position moves faster than the card's top
-//   speed allows;
+//   speed allows, nor farther than the profiles programmed into the card
+//   allow, nor an axis of a line more than its share of the path
+//   (ProfileBound below);
 // - the same program run twice gives the same results, trace (the scans of
 //   kmc2615_initial, at most MAX_SCANS a program, left out) and states;
 // - with every clock advance split in two the results and states are the
 //   same.
 #include "fuzz/program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
 #include "core/discovery.h"
+#include "core/registers.h"
 #include "core/state.h"
-#include "functions.h"
+#include "fuzz/vocabulary.h"
 #include "kmc2615.h"
 #include "kmc2615sim.h"
 
 namespace kmc::fuzz {
 namespace {
-
-using console::Function;
-using console::Type;
-using console::Value;
 
 constexpr int MAX_OPS = 64;
 constexpr int MAX_SCANS = 2;
@@ -57,205 +58,11 @@ constexpr double CALL_BOUND_S = 0.5;
 constexpr double TOP_SPEED = 8000.0 * 500.0;
 constexpr int32_t POSITION_SLACK = 2;
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-
-constexpr int32_t I32S[] = {-1,    0,     1,         2,         3,     4,        5,
-                            15,    16,    INT32_MAX, INT32_MIN, 100,   1000,     8000,
-                            16000, 65535, 65536,     8000000,   -1000, 534489600};
-// Cards and axes first of all: calls of several axes get past their checks.
-constexpr int32_t CARDS[] = {0, 1, 2, 0, -1, 3, 16, INT32_MIN};
-constexpr int32_t AXES[] = {1, 2, 3, 4, 1, 2, 3, 4, 0, 5, -1, INT32_MAX};
-constexpr double F64S[] = {NaN,     INF,   -INF,   0.0, -0.0, 5e-324, 1e-300, 1e300,
-                           1.7e308, 0.001, 0.0011, 0.1, 0.5,  1.0,    -1.0};
-constexpr uint16_t PORTS[] = {0xE000, 0xE002, 0xE004, 0xE006, 0xE008, 0xE00A, 0xE00C,
-                              0xE00E, 0xD000, 0xD00C, 0xCF8,  0xCFC,  0x0000, 0xFFFF};
-constexpr uint8_t SIZES[] = {0, 1, 2, 3, 4, 255};
-constexpr uint64_t SMALL_NS[] = {1, 7, 1000, 12345, 1000000, 10000000, 100000000, 500000000};
-constexpr uint64_t HUGE_NS[] = {1000000000, 10000000000, 3600000000000, 86400000000000,
-                                1000000000000000};
-constexpr uint32_t BAR3S[] = {0xB001,     0xE001,     0xE005, 0x0001E001,
-                              0x00000001, 0xF0000000, 0xFFF1, 0xFFFFFFF1};
-constexpr uint32_t START_BAR3S[] = {0xE001, 0xD001, 0xC001};
-
-template <class T, size_t N>
-constexpr size_t count_of(const T (&)[N]) {
-    return N;
-}
-
-// ---------------------------------------------------------------------------
-// Entry points by name, from the module definition; bound to the console's
-// table of the same functions, which knows their argument types.
-// ---------------------------------------------------------------------------
-
-struct Export {
-    const char* name;
-    void* entry;
-};
-
-template <class F>
-void* entry_of(F* f) {
-    void* p = nullptr;
-    static_assert(sizeof p == sizeof f);
-    std::memcpy(&p, &f, sizeof p);
-    return p;
-}
-
-#define KMC_EXPORT(name) Export{#name, entry_of(&::name)},
-const Export EXPORTS[] = {
-#include "fuzz_exports.inc"
-};
-#undef KMC_EXPORT
-
-[[noreturn]] void fail(const char* what) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "fuzz oracle: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
-
-struct Bound {
-    const Function* function;
-    void* entry;
-};
-
-struct Table {
-    Bound rows[count_of(EXPORTS)];
-    size_t count = 0;
-};
-
-const Table& table() {
-    static const Table t = [] {
-        Table out;
-        const auto functions = console::functions();
-        if (functions.size() != count_of(EXPORTS)) fail("the console table and the exports differ");
-        // kmc2615_initial scans 65,536 functions: last, so that the zeros
-        // inputs are padded with do not pick it.
-        const Function* initial = nullptr;
-        const auto bind = [&](const Function& f) {
-            void* entry = nullptr;
-            for (const Export& e : EXPORTS) {
-                if (f.name == e.name) entry = e.entry;
-            }
-            if (entry == nullptr) fail("a function of the console table is not exported");
-            out.rows[out.count++] = Bound{&f, entry};
-        };
-        for (const Function& f : functions) {
-            if (f.name == "kmc2615_initial") {
-                initial = &f;
-            } else {
-                bind(f);
-            }
-        }
-        if (initial == nullptr) fail("kmc2615_initial is not in the console table");
-        bind(*initial);
-        return out;
-    }();
-    return t;
-}
-
-// ---------------------------------------------------------------------------
-// Decoding
-// ---------------------------------------------------------------------------
-
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (unsigned i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
-        return v;
-    }
-    uint64_t u64() { return u32() | static_cast<uint64_t>(u32()) << 32; }
-
-    // One of the values, or (the last choice) a raw one.
-    template <class T, size_t N, class Raw>
-    T pick(const T (&values)[N], Raw raw) {
-        const size_t choice = byte() % (N + 1);
-        return choice < N ? values[choice] : raw();
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
-bool names_card(std::string_view param) {
-    return param == "card";
-}
-bool names_axis(std::string_view param) {
-    return param.starts_with("axis") || param.ends_with("_axis") ||
-           param.find("_axis") != std::string_view::npos;
-}
-
-void decode_arg(Reader& in, Type t, std::string_view param, Value& v) {
-    const auto raw_i32 = [&] { return static_cast<int32_t>(in.u32()); };
-    switch (t) {
-    case Type::I32:
-        if (names_card(param)) {
-            v.integer = in.pick(CARDS, raw_i32);
-        } else if (names_axis(param)) {
-            v.integer = in.pick(AXES, raw_i32);
-        } else {
-            v.integer = in.pick(I32S, raw_i32);
-        }
-        break;
-    case Type::U32:
-        v.integer =
-            static_cast<uint32_t>(in.pick(I32S, [&] { return static_cast<int32_t>(in.u32()); }));
-        break;
-    case Type::U16:
-        v.integer = in.pick(PORTS, [&] { return static_cast<uint16_t>(in.u32()); });
-        break;
-    case Type::U8:
-        v.integer = in.pick(SIZES, [&] { return in.byte(); });
-        break;
-    case Type::F64:
-        v.real = in.pick(F64S, [&] {
-            const uint64_t bits = in.u64();
-            double d = 0;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        });
-        break;
-    case Type::OutI32:
-    case Type::OutU32:
-        v.null_pointer = in.byte() % 4 == 3;
-        v.out_i32 = -7;
-        v.out_u32 = 0xFFFFFFF9u;
-        break;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// One run of a program
-// ---------------------------------------------------------------------------
-
-// A 64-bit hash of a sequence of values, one multiply per value.
-class Hash {
-public:
-    void add(uint64_t v) { h_ = (h_ ^ v) * 0x100000001B3ull + (h_ >> 29); }
-    void add(int64_t v) { add(static_cast<uint64_t>(v)); }
-    void add(int32_t v) { add(static_cast<uint64_t>(static_cast<uint32_t>(v))); }
-    void add(uint32_t v) { add(static_cast<uint64_t>(v)); }
-    void add(double v) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        add(bits);
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 0xCBF29CE484222325ull;
-};
-
 struct Outcome {
     uint64_t results = 0;  // every operation's result and delivered values
     uint64_t trace = 0;    // every port access, with its time
     uint64_t states = 0;   // every axis of every card after every operation
+    uint64_t calls = 0;    // library calls made
 };
 
 enum SimOp : uint8_t {
@@ -276,6 +83,234 @@ enum SimOp : uint8_t {
 struct Positions {
     int32_t command[MAX_SIM_CARDS][4];
     int32_t actual[MAX_SIM_CARDS][4];
+    double speed[MAX_SIM_CARDS][4];
+    bool at_rest[MAX_SIM_CARDS];
+};
+// ---------------------------------------------------------------------------
+// What the programmed profiles allow
+// ---------------------------------------------------------------------------
+
+// The parameters of every card as its port writes set them (the record of
+// port accesses decoded as the card decodes it), and the most they have
+// allowed since the card was last seen at rest. Every drive of an axis runs
+// on its own parameters; a path runs on those of its lowest-numbered axis,
+// at most one pulse per axis and step, at a step rate of the profile speed
+// times the multiplier of some range of the group. So over a clock advance
+// an axis goes no faster than the highest start, drive or homing speed of
+// its own and the lower-numbered axes times the highest multiplier of the
+// card, and the profile speed rises no faster than the highest acceleration
+// of those axes, from the profile speed at the advance's start or from a
+// start speed (a drive, a homing step, a triggered move started within).
+// Where that is not known (a zero acceleration runs at the drive speed at
+// once; constant vector speed scales the path's acceleration; a window
+// shared by two cards; the latches unknown after a scan) the bound falls
+// back to the speeds alone or to the card's top speed.
+class ProfileBound {
+public:
+    void reset_card() {  // WR0 <- 0x8000, or a card just added
+        for (Axis& a : now_) a = Axis{};
+        wr5_ = wr6_ = wr7_ = 0;
+        for (uint32_t& p : pulses_) p = 0;
+        latch_known_ = true;
+        sync_armed_ = false;
+        other_starts_ = true;
+    }
+    // A drive started by the handwheel.
+    void handwheel() { other_starts_ = true; }
+    void scanned() {  // reset and configured by a scan, unrecorded
+        reset_card();
+        latch_known_ = false;
+    }
+    void shared_window() { known_ = false; }
+
+    void write(uint16_t offset, uint32_t value) {
+        const auto word = static_cast<uint16_t>(value);
+        if (offset == WR6.offset) {
+            wr6_ = word;
+        } else if (offset == WR7.offset) {
+            wr7_ = word;
+        } else if (offset == WR5.offset) {
+            wr5_ = word;
+            if ((word & WR5_CONSTANT_VECTOR) != 0) vector_ = true;
+        } else if (offset == WR0.offset) {
+            command(word);
+        }
+        widen();
+    }
+
+    // At the start of a clock advance: a card at rest starts a new episode
+    // from the parameters it holds.
+    void observe(bool at_rest) {
+        if (at_rest) {
+            std::copy(std::begin(now_), std::end(now_), std::begin(cap_));
+            vector_ = false;
+            paths_ = 0;
+            line_axes_ = 0;
+            other_starts_ = false;
+        }
+        widen();
+    }
+
+    // The axes (0..3) of the line the card runs, when the one start since
+    // it was last seen at rest was that line's, and nothing else can have
+    // moved them (no other drive, no armed trigger); else 0. Every step
+    // keeps each axis within a pulse of the line, so over an advance an
+    // axis moves at most its share of the longest axis's pulses, plus 2.
+    int line(int* axes, int32_t* ends) const {
+        if (!known_ || paths_ != 1 || other_starts_ || sync_armed_) return 0;
+        for (int i = 0; i < line_axes_; ++i) {
+            axes[i] = line_axis_[i];
+            ends[i] = line_end_[i];
+        }
+        return line_axes_;
+    }
+
+    // The most pulses axis `a` (0..3) can move in `dt` seconds, starting at
+    // the axes' speeds `v` (pulses/s); infinite where nothing is known.
+    double pulses(int a, const double* v, double dt) const {
+        if (!known_) return INF_PULSES;
+        double top = 0, start = 0, acc = 0, m_max = 0, m_min = INF_PULSES;
+        bool jump = vector_;
+        for (int l = 0; l < 4; ++l) {
+            m_max = std::max(m_max, cap_[l].m_max);
+            m_min = std::min(m_min, cap_[l].m_min);
+            if (l > a) continue;
+            top = std::max({top, cap_[l].start, cap_[l].speed, cap_[l].home});
+            start = std::max({start, cap_[l].start, cap_[l].home});
+            acc = std::max(acc, cap_[l].acc);
+            jump = jump || cap_[l].zero_acc;
+        }
+        // The profile speed now, in speed units: every step of a path moves
+        // at least one axis of the card by a pulse.
+        double now = 0;
+        for (int l = 0; l < 4; ++l) now += std::fabs(v[l]);
+        now /= m_min;
+        const double from = std::max(now, start);
+        top = std::max(top, from);
+        if (jump || acc == 0) return m_max * top * dt;
+        const double rate = ACC_UNIT * acc;  // speed units per second
+        const double rise = (top - from) / rate;
+        const double units = dt <= rise ? from * dt + rate * dt * dt / 2
+                                        : from * rise + rate * rise * rise / 2 + top * (dt - rise);
+        return m_max * units;
+    }
+
+    static constexpr double INF_PULSES = std::numeric_limits<double>::infinity();
+
+private:
+    static constexpr double ACC_UNIT = 125.0;
+    static constexpr int32_t RANGE_MIN = 16000, RANGE_MAX = 8000000;
+
+    static double multiplier(int32_t range) {
+        return 8000000.0 / static_cast<double>(std::clamp(range, RANGE_MIN, RANGE_MAX));
+    }
+
+    struct Axis {
+        double start = 0, speed = 0, home = 0, acc = 0;  // speed units, acceleration units
+        double m_max = 1, m_min = 1;
+        bool zero_acc = true;
+    };
+
+    void command(uint16_t word) {
+        if (word == WR0_RESET) {
+            reset_card();
+            latch_known_ = true;
+            return;
+        }
+        if ((word & ~(WR0_CODE_MASK | 0x0F00u)) != 0) return;
+        const auto code = static_cast<uint8_t>(word & WR0_CODE_MASK);
+        const unsigned mask = (word >> WR0_AXIS_SHIFT) & 0xFu;
+        switch (code) {
+        case CMD_LINE2:
+        case CMD_LINE3:
+            ++paths_;
+            line_axes_ = latch_known_ ? (code == CMD_LINE3 ? 3 : 2) : 0;
+            for (int i = 0; i < line_axes_; ++i) {
+                line_axis_[i] = (wr5_ >> (WR5_AXIS_FIELD_WIDTH * static_cast<unsigned>(i))) & 3;
+                line_end_[i] = static_cast<int32_t>(pulses_[line_axis_[i]]);
+            }
+            return;
+        case CMD_CW_ARC:
+        case CMD_CCW_ARC:
+            ++paths_;
+            line_axes_ = 0;
+            return;
+        case CMD_PMOVE_PLUS:
+        case CMD_PMOVE_MINUS:
+        case CMD_CONTINUE_PLUS:
+        case CMD_CONTINUE_MINUS:
+        case CMD_HOME:
+        case CMD_STEP:
+            if (mask != 0 || code == CMD_STEP) other_starts_ = true;
+            return;
+        case CMD_SYNC_CONFIG:
+            sync_armed_ = true;
+            return;
+        default:
+            break;
+        }
+        // An unknown latch: the most it can hold.
+        const double w6 = latch_known_ ? wr6_ : 65535.0;
+        for (int a = 0; a < 4; ++a) {
+            if ((mask & (1u << a)) == 0) continue;
+            Axis& x = now_[a];
+            switch (code) {
+            case CMD_RANGE:
+                if (latch_known_) {
+                    x.m_max = x.m_min =
+                        multiplier(static_cast<int32_t>(uint32_t{wr7_} << 16 | wr6_));
+                } else {
+                    x.m_max = multiplier(RANGE_MIN);
+                    x.m_min = multiplier(RANGE_MAX);
+                }
+                break;
+            case CMD_ACC:
+                x.acc = w6;
+                x.zero_acc = !latch_known_ || wr6_ == 0;
+                break;
+            case CMD_STARTV:
+                x.start = w6;
+                break;
+            case CMD_SPEED:
+                x.speed = w6;
+                break;
+            case CMD_HOME_CONFIG:
+                x.home = w6;
+                break;
+            case CMD_PULSES:
+                pulses_[a] = latch_known_ ? uint32_t{wr7_} << 16 | wr6_ : 0;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The caps take in every value the card now holds.
+    void widen() {
+        for (int a = 0; a < 4; ++a) {
+            Axis& c = cap_[a];
+            const Axis& n = now_[a];
+            c.start = std::max(c.start, n.start);
+            c.speed = std::max(c.speed, n.speed);
+            c.home = std::max(c.home, n.home);
+            c.acc = std::max(c.acc, n.acc);
+            c.m_max = std::max(c.m_max, n.m_max);
+            c.m_min = std::min(c.m_min, n.m_min);
+            c.zero_acc = c.zero_acc || n.zero_acc;
+        }
+    }
+
+    Axis now_[4], cap_[4];
+    uint16_t wr5_ = 0, wr6_ = 0, wr7_ = 0;
+    uint32_t pulses_[4] = {};
+    int paths_ = 0, line_axes_ = 0;
+    int line_axis_[3] = {};
+    int32_t line_end_[3] = {};
+    bool sync_armed_ = false, other_starts_ = true;
+    bool latch_known_ = true;
+    bool vector_ = false;
+    bool known_ = true;
 };
 
 int32_t wrap_difference(int32_t a, int32_t b) {
@@ -303,7 +338,7 @@ public:
             hash_states();
         }
         if (kmcsim_trace_dropped() != 0) fail("the trace dropped accesses");
-        return Outcome{results_.value(), trace_.value(), states_.value()};
+        return Outcome{results_.value(), trace_.value(), states_.value(), calls_};
     }
 
 private:
@@ -327,6 +362,7 @@ private:
             bases[i] = START_BAR3S[i] & ~3u;
         }
         install_cards(bases, cards);
+        drain_trace();  // the cards as reset and configured
         if (print_) std::printf("%d card(s)\n", cards);
     }
 
@@ -336,6 +372,13 @@ private:
         if (number >= 0 && number < MAX_SIM_CARDS) {
             bar3_[number] = bar3;
             sim_cards_ = number + 1;
+            profiles_[number] = ProfileBound{};
+            for (int c = 0; c < number; ++c) {
+                if (windows_overlap(bar3_[c], bar3)) {
+                    profiles_[c].shared_window();
+                    profiles_[number].shared_window();
+                }
+            }
         }
     }
 
@@ -364,7 +407,11 @@ private:
             kmcsim_trace_enable(0);
         }
         const int64_t result = f.invoke(b.entry, args);
-        if (scan) kmcsim_trace_enable(1);
+        ++calls_;
+        if (scan) {
+            kmcsim_trace_enable(1);
+            if (result >= 0) scanned();
+        }
         results_.add(result);
         for (size_t i = 0; i < f.arity; ++i) {
             if (console::is_output(f.types[i])) {
@@ -434,6 +481,7 @@ private:
             const int32_t counts = in_.pick(I32S, [&] { return static_cast<int32_t>(in_.u32()); });
             if (print_) std::printf("kmcsim_handwheel(%d, %d, %d)\n", card, a, counts);
             results_.add(kmcsim_handwheel(card, a, counts));
+            if (card >= 0 && card < sim_cards_) profiles_[card].handwheel();
             break;
         }
         case STEP_SIGNAL: {
@@ -522,14 +570,46 @@ private:
     Positions positions() const {
         Positions p{};
         for (int c = 0; c < sim_cards_; ++c) {
+            p.at_rest[c] = true;
             for (int a = 1; a <= 4; ++a) {
                 kmcsim_axis s{};
                 kmcsim_get_axis(c, a, &s);
                 p.command[c][a - 1] = s.command_pos;
                 p.actual[c][a - 1] = s.actual_pos;
+                p.speed[c][a - 1] = s.speed;
+                if (s.driving != 0) p.at_rest[c] = false;
             }
         }
         return p;
+    }
+
+    static bool windows_overlap(uint32_t bar3_a, uint32_t bar3_b) {
+        if ((bar3_a & 1u) == 0 || (bar3_b & 1u) == 0) return false;
+        const uint64_t a = bar3_a & ~3u, b = bar3_b & ~3u;
+        return a < b + 16 && b < a + 16;
+    }
+
+    // The cards a successful scan found were reset and configured, unrecorded.
+    void scanned() {
+        const int32_t count = g_state.card_count.load();
+        for (int32_t card = 0; card < count; ++card) {
+            const uint32_t base = g_state.card_base[card].load();
+            for (int c = 0; c < sim_cards_; ++c) {
+                if ((bar3_[c] & 1u) != 0 && (bar3_[c] & ~3u) == base) profiles_[c].scanned();
+            }
+        }
+    }
+
+    // A 16-bit write to a card's window, as the card takes it.
+    void track(const kmcsim_access& a) {
+        if (a.write == 0 || a.width != 2) return;
+        for (int c = 0; c < sim_cards_; ++c) {
+            if ((bar3_[c] & 1u) == 0) continue;
+            const uint32_t base = bar3_[c] & ~3u;
+            if (a.port >= base && a.port < uint64_t{base} + 16) {
+                profiles_[c].write(static_cast<uint16_t>(a.port - base), a.value);
+            }
+        }
     }
 
     void advance(uint64_t ns) {
@@ -543,8 +623,10 @@ private:
             results_.add(kmcsim_advance(static_cast<double>(ns) * 1e-9));
         }
         const Positions after = positions();
-        const double allowed = TOP_SPEED * static_cast<double>(ns) * 1e-9 + POSITION_SLACK;
+        const double dt = static_cast<double>(ns) * 1e-9;
+        const double allowed = TOP_SPEED * dt + POSITION_SLACK;
         for (int c = 0; c < sim_cards_; ++c) {
+            profiles_[c].observe(before.at_rest[c]);
             for (int a = 0; a < 4; ++a) {
                 // A homing may end by clearing both counters.
                 if (after.command[c][a] == 0 && after.actual[c][a] == 0) continue;
@@ -557,6 +639,47 @@ private:
                         fail("a position moved faster than the card's top speed");
                     }
                 }
+                // Whole pulses, and a margin for the rounding of times.
+                const double profile =
+                    profiles_[c].pulses(a, before.speed[c], dt) * (1 + 1e-9) + POSITION_SLACK;
+                for (int32_t m : moved) {
+                    if (std::fabs(static_cast<double>(m)) > profile) {
+                        std::fprintf(stderr,
+                                     "card %d axis %d moved %d pulses in %" PRIu64
+                                     " ns; its profile allows %.1f\n",
+                                     c, a + 1, m, ns, profile);
+                        fail("a position moved farther than the programmed profile allows");
+                    }
+                }
+            }
+            check_line(c, before, after);
+        }
+    }
+
+    void check_line(int c, const Positions& before, const Positions& after) const {
+        int axes[3];
+        int32_t ends[3];
+        const int n = profiles_[c].line(axes, ends);
+        double longest = 0, moved_longest = 0;
+        for (int i = 0; i < n; ++i) {
+            const double e = std::fabs(static_cast<double>(ends[i]));
+            if (e > longest) {
+                longest = e;
+                moved_longest = std::fabs(static_cast<double>(
+                    wrap_difference(after.command[c][axes[i]], before.command[c][axes[i]])));
+            }
+        }
+        if (longest == 0) return;
+        for (int i = 0; i < n; ++i) {
+            const double moved = std::fabs(static_cast<double>(
+                wrap_difference(after.command[c][axes[i]], before.command[c][axes[i]])));
+            const double share = moved_longest * std::fabs(static_cast<double>(ends[i])) / longest;
+            if (moved > share + POSITION_SLACK) {
+                std::fprintf(stderr,
+                             "card %d axis %d of a line moved %.0f pulses, the longest axis %.0f; "
+                             "its share is %.1f\n",
+                             c, axes[i] + 1, moved, moved_longest, share);
+                fail("an axis of a line moved more than its share of the path");
             }
         }
     }
@@ -620,6 +743,7 @@ private:
         for (int n; (n = kmcsim_trace_read(buffer, 4096)) > 0;) {
             for (int i = 0; i < n; ++i) {
                 const kmcsim_access& a = buffer[i];
+                track(a);
                 trace_.add(a.time);
                 trace_.add(static_cast<uint64_t>(a.value) << 32 |
                            static_cast<uint64_t>(a.port) << 16 |
@@ -634,6 +758,8 @@ private:
     uint32_t bar3_[MAX_SIM_CARDS] = {};
     int sim_cards_ = 0;
     int scans_ = 0;
+    uint64_t calls_ = 0;
+    ProfileBound profiles_[MAX_SIM_CARDS];
     Hash results_, trace_, states_;
 };
 
@@ -651,6 +777,7 @@ void run_input(const uint8_t* data, size_t size) {
     if (first.results != split.results || first.states != split.states) {
         fail("splitting the clock advances changed the results or states");
     }
+    tally(first.calls + again.calls + split.calls);
 }
 
 }  // namespace kmc::fuzz

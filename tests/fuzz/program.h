@@ -13,4 +13,8 @@ namespace kmc::fuzz {
 // prints what failed and aborts, which the fuzzer reports as a crash.
 void run_input(const uint8_t* data, size_t size);
 
+// Decodes and runs one program of calls from several threads at once
+// (threads.cpp) and checks its oracles, failing as run_input does.
+void run_threads_input(const uint8_t* data, size_t size);
+
 }  // namespace kmc::fuzz

@@ -1,7 +1,8 @@
 // Runs inputs of the fuzz target once each, without libFuzzer: every file
 // named, and every file in every folder named (in name order). The corpus
 // and the regression inputs are replayed this way by builds whose compiler
-// has no libFuzzer.
+// has no libFuzzer. Built once for each target: KMC_FUZZ_ENTRY names its
+// entry point.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +21,7 @@ void run_file(const std::filesystem::path& path) {
                                   std::istreambuf_iterator<char>());
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
-    kmc::fuzz::run_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    kmc::fuzz::KMC_FUZZ_ENTRY(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace

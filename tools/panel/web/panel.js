@@ -389,8 +389,8 @@
       for (const k of keys ? keys.split(',') : []) {
         const [c, a] = k.split(':');
         const color = colors[i++ % colors.length];
-        series.push({label: 'card ' + c + ' axis ' + a + ' command', stroke: color, scale: 'pos', width: 2});
-        series.push({label: 'card ' + c + ' axis ' + a + ' speed', stroke: color, scale: 'speed', dash: [6, 4]});
+        series.push({label: 'card ' + c + ' axis ' + a + ' command', stroke: color, scale: 'pos', width: 2, points: {show: false}});
+        series.push({label: 'card ' + c + ' axis ' + a + ' speed', stroke: color, scale: 'speed', dash: [6, 4], points: {show: false}});
       }
       plot = new uPlot({
         width, height: 240, series,

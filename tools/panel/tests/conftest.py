@@ -17,13 +17,16 @@ import pytest
 import requests
 
 PANEL = os.environ.get("KMC_PANEL", "kmc2615-panel")
+# Words before the program: the emulator of a cross build (Wine).
+PREFIX = json.loads(os.environ.get("KMC_PANEL_PREFIX", "[]"))
+START_SECONDS = float(os.environ.get("KMC_PANEL_START_SECONDS", "20"))
 
 
 class Panel:
     """A running kmc2615-panel: its address and the lines it printed."""
 
     def __init__(self, *args, listen="127.0.0.1:0"):
-        self.args = [PANEL, "--listen", listen, *args]
+        self.args = [*PREFIX, PANEL, "--listen", listen, *args]
         self.proc = subprocess.Popen(self.args, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
         self.lines = []
@@ -34,7 +37,7 @@ class Panel:
         # select() about lines it already holds.
         lines = queue.Queue()
         threading.Thread(target=self._read, args=(lines,), daemon=True).start()
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + START_SECONDS
         while time.monotonic() < deadline:
             try:
                 line = lines.get(timeout=max(0.0, deadline - time.monotonic()))
@@ -42,7 +45,7 @@ class Panel:
                 break
             if line is None:
                 break
-            self.lines.append(line.rstrip("\n"))
+            self.lines.append(line.rstrip("\r\n"))
             m = re.search(r"open (http://\S+?:(\d+)/\S*)", line)
             if m:
                 self.link = m.group(1)
@@ -147,4 +150,5 @@ def start_panel():
 
 def run_panel(*args, timeout=20):
     """The panel run to its end (one that refuses to start)."""
-    return subprocess.run([PANEL, *args], capture_output=True, text=True, timeout=timeout)
+    return subprocess.run([*PREFIX, PANEL, *args], capture_output=True, text=True,
+                          timeout=timeout)

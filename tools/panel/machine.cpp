@@ -35,7 +35,8 @@ constexpr int HOMEERR_ALARM_HIGH = KMC_HOMEERR_ALARM;
     X(sudden_stop)
 
 struct Calls {
-#define KMC_PANEL_MEMBER(name) decltype(&::name) name = nullptr;
+#define KMC_PANEL_MEMBER(name) \
+    decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
     KMC_PANEL_FUNCTIONS(KMC_PANEL_MEMBER)
 #undef KMC_PANEL_MEMBER
 };
@@ -89,8 +90,10 @@ public:
                                                         static_cast<uint32_t>(last));
                 last = x.command;
                 x.speed = moved < 0 ? -double(units) : double(units);
-                if (f_.get_home_error(card, a, &bits) == KMC_OK)
-                    x.lamps[static_cast<int>(Lamp::Alarm)] = (bits & HOMEERR_ALARM_HIGH) != 0;
+                if (f_.get_home_error(card, a, &bits) == KMC_OK) {
+                    x.lamps[static_cast<int>(Lamp::Alarm)] =
+                        (bits & HOMEERR_ALARM_HIGH) != 0 ? 1 : 0;
+                }
             }
         }
         for (const InputName& in : input_names()) {
@@ -119,10 +122,10 @@ public:
         // Near-home (STOP0) at the drive speed, home (STOP1) at the homing
         // speed, optionally the index (STOP2); inputs active low; both
         // positions cleared at the end.
-        const int e = f_.set_home_mode(
-            card, axis, h.home_speed, KMC_HOME_LEVEL_LOW, KMC_HOME_LEVEL_LOW,
-            h.index ? KMC_HOME_LEVEL_LOW : KMC_HOME_STEP_UNUSED, KMC_OFF, dir, dir, dir, dir,
-            KMC_HOME_CLEAR_POS, 0);
+        const int e =
+            f_.set_home_mode(card, axis, h.home_speed, KMC_HOME_LEVEL_LOW, KMC_HOME_LEVEL_LOW,
+                             h.index ? KMC_HOME_LEVEL_LOW : KMC_HOME_STEP_UNUSED, KMC_OFF, dir, dir,
+                             dir, dir, KMC_HOME_CLEAR_POS, 0);
         if (e != KMC_OK) return e;
         return f_.home(card, axis);
     }
@@ -158,8 +161,8 @@ private:
 std::unique_ptr<Machine> library_machine(const console::Library& lib, std::string& error) {
     Calls calls;
     std::string absent;
-#define KMC_PANEL_RESOLVE(name)                                \
-    calls.name = KMC_LIB(lib, name);                           \
+#define KMC_PANEL_RESOLVE(name)      \
+    calls.name = KMC_LIB(lib, name); \
     if (!calls.name) absent += (absent.empty() ? "" : ", ") + std::string(#name);
     KMC_PANEL_FUNCTIONS(KMC_PANEL_RESOLVE)
 #undef KMC_PANEL_RESOLVE

@@ -55,9 +55,9 @@ struct Profile {
 };
 
 struct HomeSetup {
-    bool minus = true;        // the direction of every step
+    bool minus = true;         // the direction of every step
     int32_t home_speed = 200;  // speed units of steps 2 and 3
-    bool index = false;       // step 3: STOP2 (the encoder's index) too
+    bool index = false;        // step 3: STOP2 (the encoder's index) too
 };
 
 class Machine {

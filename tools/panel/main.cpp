@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
             settings.lease = std::chrono::milliseconds(ms);
         } else if (a == "--on-disconnect") {
             const std::string v = value("stop or keep");
-            if (v != "stop" && v != "keep") fail("--on-disconnect: '" + v + "' is not stop or keep");
+            if (v != "stop" && v != "keep")
+                fail("--on-disconnect: '" + v + "' is not stop or keep");
             settings.keep_moves = v == "keep";
         } else {
             std::fprintf(stderr, "kmc2615-panel: unknown argument '%s'\n", a.c_str());
@@ -162,10 +163,12 @@ int main(int argc, char** argv) {
         std::stringstream ss;
         ss << in.rdbuf();
         std::string t = ss.str();
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ')) t.pop_back();
-        if (!printable_token(t))
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' '))
+            t.pop_back();
+        if (!printable_token(t)) {
             fail("--token-file: the token in '" + token_file +
                  "' must be 16 to 256 printable characters without spaces");
+        }
         settings.token = t;
     }
     if (generate) settings.token = new_token();
@@ -178,10 +181,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         fail(std::string("--listen: ") + e.what());
     }
-    if (!server->loopback() && settings.token.empty())
+    if (!server->loopback() && settings.token.empty()) {
         fail("--listen " + listen +
              " is reachable from other machines: give --token-file FILE or --new-token (every "
              "request then needs the token)");
+    }
     settings.port = server->port();
 
     console::Library lib;
@@ -192,9 +196,10 @@ int main(int argc, char** argv) {
     auto machine = panel::library_machine(lib, error);
     if (!machine) fail(error);
     const int cards = machine->initial();
-    if (cards <= 0)
+    if (cards <= 0) {
         fail("kmc2615_initial() = " + std::to_string(cards) + ": no card to drive" +
              (cards < 0 ? " (no port access)" : ""));
+    }
 
     panel::Panel p(*machine, cards, settings);
     const std::string shown = host == "0.0.0.0" || host == "::" ? "THIS-MACHINE" : host;

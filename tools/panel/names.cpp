@@ -8,13 +8,14 @@
 namespace kmc::panel {
 namespace {
 
-constexpr std::string_view LAMP_LABELS[LAMPS] = {"LMT+", "LMT-", "STOP0", "STOP1",
+constexpr std::string_view LAMP_LABELS[LAMPS] = {"LMT+",  "LMT-",  "STOP0",  "STOP1",
                                                  "STOP2", "ALARM", "IN-POS", "TRIG",
-                                                 "IN3", "IN4", "IN5", "IN6"};
+                                                 "IN3",   "IN4",   "IN5",    "IN6"};
 
 // Each constant's name, stringized where its value is taken, so that the
 // two cannot drift apart.
-#define KMC_IN(name, axis, lamp) {#name, name, axis, Lamp::lamp}
+#define KMC_IN(name, axis, lamp) \
+    { #name, name, axis, Lamp::lamp }
 constexpr InputName INPUTS[] = {
     KMC_IN(KMC_IN_LMT_PLUS_1, 1, LmtPlus), KMC_IN(KMC_IN_LMT_MINUS_1, 1, LmtMinus),
     KMC_IN(KMC_IN_STOP0_1, 1, Stop0),      KMC_IN(KMC_IN_STOP1_1, 1, Stop1),
@@ -37,7 +38,8 @@ constexpr InputName INPUTS[] = {
 };
 #undef KMC_IN
 
-#define KMC_OUT(name, label, axis) {#name, label, name, axis}
+#define KMC_OUT(name, label, axis) \
+    { #name, label, name, axis }
 constexpr OutputName OUTPUTS[] = {
     KMC_OUT(KMC_OUT_GEN0, "GEN0", 0),   KMC_OUT(KMC_OUT_GEN1, "GEN1", 0),
     KMC_OUT(KMC_OUT_GEN2, "GEN2", 0),   KMC_OUT(KMC_OUT_GEN4, "GEN4", 0),
@@ -58,7 +60,8 @@ constexpr OutputName OUTPUTS[] = {
 };
 #undef KMC_OUT
 
-#define KMC_SIM_IN(name, lamp) {#name, name, false, Lamp::lamp}
+#define KMC_SIM_IN(name, lamp) \
+    { #name, name, false, Lamp::lamp }
 constexpr SimInputName SIM_INPUTS[] = {
     KMC_SIM_IN(KMCSIM_IN_LMT_PLUS, LmtPlus),
     KMC_SIM_IN(KMCSIM_IN_LMT_MINUS, LmtMinus),

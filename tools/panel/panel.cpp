@@ -117,7 +117,8 @@ std::optional<int64_t> integer(const json& j, const char* name, int64_t lo, int6
     } else {
         v = it->get<int64_t>();
     }
-    if (v < lo || v > hi) refuse(std::string(name) + " " + std::to_string(v) + " is out of range: " + bounds);
+    if (v < lo || v > hi)
+        refuse(std::string(name) + " " + std::to_string(v) + " is out of range: " + bounds);
     return v;
 }
 
@@ -134,7 +135,8 @@ std::optional<std::string> text(const json& j, const char* name, bool required) 
 std::optional<bool> boolean(const json& j, const char* name) {
     const auto it = j.find(name);
     if (it == j.end()) return std::nullopt;
-    if (!it->is_boolean()) refuse(std::string(name) + " must be true or false, not " + what_is(*it));
+    if (!it->is_boolean())
+        refuse(std::string(name) + " must be true or false, not " + what_is(*it));
     return it->get<bool>();
 }
 
@@ -193,9 +195,10 @@ std::string random_hex(std::size_t bytes) {
 bool same_secret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i) {
         diff |= static_cast<unsigned>(static_cast<unsigned char>(a[i]) ^
                                       static_cast<unsigned char>(b[i]));
+    }
     return diff == 0;
 }
 
@@ -231,10 +234,14 @@ bool is_json_type(std::string_view type) {
 
 std::string_view kind_word(int kind) {
     switch (kind) {
-    case 1: return "jog";
-    case 2: return "move";
-    case 3: return "home";
-    default: return "";
+    case 1:
+        return "jog";
+    case 2:
+        return "move";
+    case 3:
+        return "home";
+    default:
+        return "";
     }
 }
 
@@ -272,7 +279,8 @@ Panel::Panel(Machine& machine, int cards, Settings settings)
       start_(Clock::now()),
       runs_(static_cast<std::size_t>(cards)),
       readings_(static_cast<std::size_t>(cards)) {
-    for (int c = 0; c < cards_; ++c) readings_[static_cast<std::size_t>(c)] = machine_.reader().read(c);
+    for (int c = 0; c < cards_; ++c)
+        readings_[static_cast<std::size_t>(c)] = machine_.reader().read(c);
 }
 
 Reply Panel::handle(const Request& r) {
@@ -280,13 +288,16 @@ Reply Panel::handle(const Request& r) {
     // address, or a name given with --host. Anything else may be a page
     // of another site reaching this port through its own DNS name.
     const std::string port = ":" + std::to_string(settings_.port);
-    bool host_ok = r.has_host && (r.host == r.local || (r.local_loopback && lower_equal(r.host, "localhost" + port)));
+    bool host_ok = r.has_host && (r.host == r.local ||
+                                  (r.local_loopback && lower_equal(r.host, "localhost" + port)));
     for (const auto& h : settings_.hosts)
         if (r.has_host && (lower_equal(r.host, h) || lower_equal(r.host, h + port))) host_ok = true;
-    if (!host_ok)
-        return error_reply(403, r.has_host ? "Host " + quote(r.host) + " is not this panel's address (" +
-                                                 r.local + "): see --host"
-                                           : "the request names no Host");
+    if (!host_ok) {
+        return error_reply(403, r.has_host
+                                    ? "Host " + quote(r.host) + " is not this panel's address (" +
+                                          r.local + "): see --host"
+                                    : "the request names no Host");
+    }
 
     const auto q = r.target.find('?');
     const std::string path = r.target.substr(0, q);
@@ -314,10 +325,11 @@ Reply Panel::handle(const Request& r) {
                                                       "; Path=/; HttpOnly; SameSite=Strict");
             return to;
         }
-        if (!ok)
+        if (!ok) {
             return error_reply(401,
                                "this panel needs its token: open the link it printed, or send "
                                "Authorization: Bearer TOKEN");
+        }
     }
 
     // The session: who is asking, kept in a cookie named for the port
@@ -330,10 +342,11 @@ Reply Panel::handle(const Request& r) {
             // Forget the longest-unseen session that watches nothing and
             // controls nothing.
             auto oldest = sessions_.end();
-            for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+            for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
                 if (it->second.streams == 0 && it->first != controller_ &&
                     (oldest == sessions_.end() || it->second.seen < oldest->second.seen))
                     oldest = it;
+            }
             if (oldest != sessions_.end()) sessions_.erase(oldest);
         }
         session = random_hex(16);
@@ -351,8 +364,8 @@ Reply Panel::handle(const Request& r) {
     } else {
         const std::string file = path == "/" ? "/index.html" : path;
         const auto all = assets();
-        const auto it = std::find_if(all.begin(), all.end(),
-                                     [&](const Asset& a) { return a.path == file; });
+        const auto it =
+            std::find_if(all.begin(), all.end(), [&](const Asset& a) { return a.path == file; });
         if (it == all.end()) {
             reply = error_reply(404, "no such page: " + quote(path));
         } else {
@@ -366,16 +379,17 @@ Reply Panel::handle(const Request& r) {
             }
         }
     }
-    if (fresh)
-        reply.headers.emplace_back("Set-Cookie", session_cookie + "=" + session +
-                                                     "; Path=/; HttpOnly; SameSite=Strict");
+    if (fresh) {
+        reply.headers.emplace_back(
+            "Set-Cookie", session_cookie + "=" + session + "; Path=/; HttpOnly; SameSite=Strict");
+    }
     return reply;
 }
 
 Reply Panel::api(const Request& r, const std::string& session, const std::string& path) {
     static const std::set<std::string> reads = {"/api/state", "/api/events"};
-    static const std::set<std::string> calls = {"/api/control", "/api/jog",    "/api/move",
-                                                "/api/home",    "/api/stop",   "/api/output",
+    static const std::set<std::string> calls = {"/api/control",  "/api/jog",  "/api/move",
+                                                "/api/home",     "/api/stop", "/api/output",
                                                 "/api/sim/input"};
     Reply reply;
     if (reads.count(path) != 0) {
@@ -401,13 +415,21 @@ Reply Panel::api(const Request& r, const std::string& session, const std::string
             reply = error_reply(415, path + " takes Content-Type: application/json");
         } else {
             try {
-                if (path == "/api/control") reply = control(session, r.body);
-                else if (path == "/api/jog") reply = jog(session, r.body);
-                else if (path == "/api/move") reply = move(session, r.body);
-                else if (path == "/api/home") reply = home(session, r.body);
-                else if (path == "/api/stop") reply = stop(r.body);
-                else if (path == "/api/output") reply = output(session, r.body);
-                else reply = sim_input(session, r.body);
+                if (path == "/api/control") {
+                    reply = control(session, r.body);
+                } else if (path == "/api/jog") {
+                    reply = jog(session, r.body);
+                } else if (path == "/api/move") {
+                    reply = move(session, r.body);
+                } else if (path == "/api/home") {
+                    reply = home(session, r.body);
+                } else if (path == "/api/stop") {
+                    reply = stop(r.body);
+                } else if (path == "/api/output") {
+                    reply = output(session, r.body);
+                } else {
+                    reply = sim_input(session, r.body);
+                }
             } catch (const Refusal& e) {
                 reply = error_reply(e.status, e.error);
             }
@@ -439,10 +461,12 @@ Reply Panel::control(const std::string& session, const std::string& body) {
     const bool release = boolean(j, "release").value_or(false);
     if (release) {
         if (controller_ == session) {
-            for (int c = 0; c < cards_; ++c)
-                for (int a = 1; a <= AXES; ++a)
+            for (int c = 0; c < cards_; ++c) {
+                for (int a = 1; a <= AXES; ++a) {
                     if (run(c, a).kind == Kind::Jog && run(c, a).session == session)
                         end_jog(c, a, "control given up");
+                }
+            }
             controller_.clear();
             send_control();
         }
@@ -452,11 +476,14 @@ Reply Panel::control(const std::string& session, const std::string& body) {
         // The one who had control loses its jogs; its moves run on, for
         // the new controller to stop.
         const std::string old = controller_;
-        if (!old.empty())
-            for (int c = 0; c < cards_; ++c)
-                for (int a = 1; a <= AXES; ++a)
+        if (!old.empty()) {
+            for (int c = 0; c < cards_; ++c) {
+                for (int a = 1; a <= AXES; ++a) {
                     if (run(c, a).kind == Kind::Jog && run(c, a).session == old)
                         end_jog(c, a, "another client took control");
+                }
+            }
+        }
         controller_ = session;
         send_control();
         notice(old.empty() ? "a client took control" : "a client took control from another");
@@ -477,22 +504,26 @@ Reply Panel::jog(const std::string& session, const std::string& body) {
     Run& x = run(card, axis);
     if (lease) {
         // A renewal: only of the jog this lease started, while it runs.
-        if (x.kind != Kind::Jog || x.lease != static_cast<uint64_t>(*lease) || x.session != session)
+        if (x.kind != Kind::Jog || x.lease != static_cast<uint64_t>(*lease) ||
+            x.session != session) {
             refuse("lease " + std::to_string(*lease) +
                        " is not a running jog of this axis: it has ended (press again)",
                    409);
+        }
         if (minus && *minus != x.minus) refuse("a renewal cannot turn the jog's direction", 409);
         x.until = Clock::now() + settings_.lease;
         return json_reply(200, json{{"lease", x.lease}, {"lease_ms", settings_.lease.count()}});
     }
-    if (machine_.driving(card, axis))
+    if (machine_.driving(card, axis)) {
         refuse("axis " + std::to_string(axis) + " of card " + std::to_string(card) +
                    " is driving: wait until it stops, or stop it",
                409);
+    }
     if (const int e = machine_.jog(card, axis, *minus, p))
         return error_reply(500, "the library refused the jog (" + std::to_string(e) + ")");
-    x = Run{Kind::Jog, session, next_lease_++, Clock::now() + settings_.lease, *minus,
-            false,     true,    true,          "",           p};
+    x = Run{Kind::Jog, session, next_lease_++, Clock::now() + settings_.lease,
+            *minus,    false,   true,          true,
+            "",        p};
     return json_reply(200, json{{"lease", x.lease}, {"lease_ms", settings_.lease.count()}});
 }
 
@@ -508,14 +539,16 @@ Reply Panel::move(const std::string& session, const std::string& body) {
     Profile p = run(card, axis).profile;
     profile_fields(j, p);
     need_control(session, controller_);
-    if (machine_.driving(card, axis))
+    if (machine_.driving(card, axis)) {
         refuse("axis " + std::to_string(axis) + " of card " + std::to_string(card) +
                    " is driving: wait until it stops, or stop it",
                409);
+    }
     int64_t distance = pulses ? *pulses : *target - int64_t{machine_.command_pos(card, axis)};
-    if (distance < INT32_MIN || distance > INT32_MAX)
+    if (distance < INT32_MIN || distance > INT32_MAX) {
         refuse("target " + std::to_string(*target) + " is " + std::to_string(distance) +
                " pulses away: more than one drive can go (2,147,483,647)");
+    }
     if (const int e = machine_.move(card, axis, static_cast<int32_t>(distance), p))
         return error_reply(500, "the library refused the move (" + std::to_string(e) + ")");
     run(card, axis) = Run{Kind::Move, session, 0, {}, distance < 0, false, true, true, "", p};
@@ -529,15 +562,17 @@ Reply Panel::home(const std::string& session, const std::string& body) {
     const int axis = axis_field(j);
     HomeSetup h;
     if (auto m = direction(j, "direction", false)) h.minus = *m;
-    if (auto v = integer(j, "home_speed", 1, KMC_PARAM_MAX, false)) h.home_speed = static_cast<int32_t>(*v);
+    if (auto v = integer(j, "home_speed", 1, KMC_PARAM_MAX, false))
+        h.home_speed = static_cast<int32_t>(*v);
     if (auto i = boolean(j, "index")) h.index = *i;
     Profile p = run(card, axis).profile;
     profile_fields(j, p);
     need_control(session, controller_);
-    if (machine_.driving(card, axis))
+    if (machine_.driving(card, axis)) {
         refuse("axis " + std::to_string(axis) + " of card " + std::to_string(card) +
                    " is driving: wait until it stops, or stop it",
                409);
+    }
     if (const int e = machine_.home(card, axis, p, h))
         return error_reply(500, "the library refused the homing (" + std::to_string(e) + ")");
     run(card, axis) = Run{Kind::Home, session, 0, {}, h.minus, false, true, true, "", p};
@@ -574,7 +609,11 @@ Reply Panel::output(const std::string& session, const std::string& body) {
     const int card = card_field(j, cards_);
     const std::string name = *text(j, "output", true);
     const OutputName* o = find_output(name);
-    if (!o) refuse("no output " + quote(name) + ": outputs are named as in kmc2615const.h (KMC_OUT_GEN0 .. KMC_OUT3_4)", 404);
+    if (!o) {
+        refuse("no output " + quote(name) +
+                   ": outputs are named as in kmc2615const.h (KMC_OUT_GEN0 .. KMC_OUT3_4)",
+               404);
+    }
     const int value = static_cast<int>(*integer(j, "value", 0, 1, true, "0 (off) or 1 (on)"));
     need_control(session, controller_);
     if (const int e = machine_.write_output(card, o->bit, value != 0))
@@ -583,14 +622,20 @@ Reply Panel::output(const std::string& session, const std::string& body) {
 }
 
 Reply Panel::sim_input(const std::string& session, const std::string& body) {
-    if (!machine_.simulator())
-        return error_reply(404, "the panel drives a real card: /api/sim/input is for the simulator");
+    if (!machine_.simulator()) {
+        return error_reply(404,
+                           "the panel drives a real card: /api/sim/input is for the simulator");
+    }
     const json j = parse_object(body);
     only(j, {"card", "axis", "input", "level"});
     const int card = card_field(j, cards_);
     const std::string name = *text(j, "input", true);
     const SimInputName* in = find_sim_input(name);
-    if (!in) refuse("no input " + quote(name) + ": inputs are named as in kmc2615sim.h (KMCSIM_IN_LMT_PLUS .. KMCSIM_IN_EMG)", 404);
+    if (!in) {
+        refuse("no input " + quote(name) +
+                   ": inputs are named as in kmc2615sim.h (KMCSIM_IN_LMT_PLUS .. KMCSIM_IN_EMG)",
+               404);
+    }
     int axis = 1;
     if (in->per_card) {
         if (j.contains("axis")) refuse("KMCSIM_IN_EMG is the card's, it takes no axis");
@@ -615,7 +660,8 @@ void Panel::end_jog(int card, int axis, const std::string& why) {
     Run& x = run(card, axis);
     if (x.kind != Kind::Jog || x.lease == 0) return;
     stop_axis(card, axis, false);
-    notice("card " + std::to_string(card) + " axis " + std::to_string(axis) + ": jog stopped, " + why);
+    notice("card " + std::to_string(card) + " axis " + std::to_string(axis) + ": jog stopped, " +
+           why);
 }
 
 void Panel::session_lost(const std::string& session) {
@@ -656,10 +702,12 @@ void Panel::stream_closed(StreamSink* sink) {
     if (s.streams > 0) {
         // Another page of the same browser still watches: only the jogs,
         // which may have come from the page that closed, end.
-        for (int c = 0; c < cards_; ++c)
-            for (int a = 1; a <= AXES; ++a)
+        for (int c = 0; c < cards_; ++c) {
+            for (int a = 1; a <= AXES; ++a) {
                 if (run(c, a).kind == Kind::Jog && run(c, a).session == session)
                     end_jog(c, a, "an event stream of its browser closed");
+            }
+        }
         return;
     }
     session_lost(session);
@@ -688,9 +736,12 @@ void Panel::notice(const std::string& text) {
 void Panel::tick() {
     const auto now = Clock::now();
     for (int c = 0; c < cards_; ++c) {
-        for (int a = 1; a <= AXES; ++a)
-            if (run(c, a).kind == Kind::Jog && run(c, a).lease != 0 && now > run(c, a).until)
-                end_jog(c, a, "no renewal within " + std::to_string(settings_.lease.count()) + " ms");
+        for (int a = 1; a <= AXES; ++a) {
+            if (run(c, a).kind == Kind::Jog && run(c, a).lease != 0 && now > run(c, a).until) {
+                end_jog(c, a,
+                        "no renewal within " + std::to_string(settings_.lease.count()) + " ms");
+            }
+        }
     }
     for (int c = 0; c < cards_; ++c) {
         CardReading& rd = readings_[static_cast<std::size_t>(c)];
@@ -731,10 +782,11 @@ void Panel::tick() {
         next_prune_ = now + std::chrono::seconds(10);
         for (auto it = sessions_.begin(); it != sessions_.end();) {
             if (it->second.streams == 0 && it->first != controller_ &&
-                now - it->second.seen > std::chrono::minutes(10))
+                now - it->second.seen > std::chrono::minutes(10)) {
                 it = sessions_.erase(it);
-            else
+            } else {
                 ++it;
+            }
         }
     }
 }
@@ -750,10 +802,11 @@ std::string Panel::state_json(const std::string& session) const {
             json inputs = json::object();
             for (int l = 0; l < LAMPS; ++l) {
                 const int v = ax.lamps[static_cast<std::size_t>(l)];
-                inputs[std::string(lamp_label(static_cast<Lamp>(l)))] = v < 0 ? json(nullptr) : json(v);
+                inputs[std::string(lamp_label(static_cast<Lamp>(l)))] =
+                    v < 0 ? json(nullptr) : json(v);
             }
-            const char* state = !ax.driving           ? "idle"
-                                : x.stop_requested    ? "stopping"
+            const char* state = !ax.driving            ? "idle"
+                                : x.stop_requested     ? "stopping"
                                 : x.kind == Kind::Home ? "homing"
                                                        : "driving";
             axes.push_back(json{{"axis", a},
@@ -784,20 +837,23 @@ std::string Panel::state_json(const std::string& session) const {
            {"on_disconnect", settings_.keep_moves ? "keep" : "stop"},
            {"controlled", !controller_.empty()},
            {"cards", cards}};
-    if (!session.empty()) j["you"] = json{{"controller", !controller_.empty() && controller_ == session}};
+    if (!session.empty())
+        j["you"] = json{{"controller", !controller_.empty() && controller_ == session}};
     return dump(j);
 }
 
 void Panel::stop_started() {
-    for (int c = 0; c < cards_; ++c)
+    for (int c = 0; c < cards_; ++c) {
         for (int a = 1; a <= AXES; ++a)
             if (run(c, a).started && machine_.driving(c, a)) stop_axis(c, a, false);
+    }
 }
 
 bool Panel::started_driving() {
-    for (int c = 0; c < cards_; ++c)
+    for (int c = 0; c < cards_; ++c) {
         for (int a = 1; a <= AXES; ++a)
             if (run(c, a).started && machine_.driving(c, a)) return true;
+    }
     return false;
 }
 

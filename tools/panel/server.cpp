@@ -173,10 +173,9 @@ private:
         parser_->header_limit(HEADER_LIMIT);
         parser_->body_limit(BODY_LIMIT);
         stream_.expires_after(30s);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->on_read(ec);
-                         });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
@@ -185,8 +184,8 @@ private:
             return;
         }
         if (ec == http::error::header_limit) {
-            fail(431, "the request's header is larger than " + std::to_string(HEADER_LIMIT) +
-                          " bytes");
+            fail(431,
+                 "the request's header is larger than " + std::to_string(HEADER_LIMIT) + " bytes");
             return;
         }
         if (ec && ec.category() == http::make_error_code(http::error::bad_target).category() &&
@@ -245,7 +244,12 @@ private:
         std::string header =
             "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
             "X-Content-Type-Options: nosniff\r\nConnection: close\r\n";
-        for (const auto& [name, value] : reply.headers) header += name + ": " + value + "\r\n";
+        for (const auto& [name, value] : reply.headers) {
+            header += name;
+            header += ": ";
+            header += value;
+            header += "\r\n";
+        }
         // A lost stream is opened again after a second.
         header += "\r\nretry: 1000\n\n";
         beast::error_code ignored;
@@ -266,9 +270,10 @@ private:
         res_.set("X-Content-Type-Options", "nosniff");
         res_.set("X-Frame-Options", "DENY");
         res_.set("Referrer-Policy", "no-referrer");
-        res_.set("Content-Security-Policy",
-                 "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-                 "frame-ancestors 'none'; form-action 'none'; base-uri 'none'");
+        res_.set(
+            "Content-Security-Policy",
+            "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+            "frame-ancestors 'none'; form-action 'none'; base-uri 'none'");
         for (const auto& [name, value] : reply.headers) res_.insert(name, value);
         if (reply.asset) {
             res_.body().assign(reinterpret_cast<const char*>(reply.asset->data), reply.asset->size);
@@ -357,7 +362,8 @@ Server::Server(const std::string& host, uint16_t port) : impl_(std::make_unique<
     if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) a.bind(endpoint, ec);
     if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) throw std::runtime_error("cannot listen on " + address_of(endpoint) + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("cannot listen on " + address_of(endpoint) + ": " + ec.message());
 }
 
 Server::~Server() = default;
@@ -370,7 +376,7 @@ bool Server::loopback() const {
     return impl_->acceptor.local_endpoint().address().is_loopback();
 }
 
-void Server::run(Panel& panel, std::function<void()> on_signal) {
+void Server::run(Panel& panel, const std::function<void()>& on_signal) {
     impl_->panel = &panel;
     std::optional<asio::signal_set> signals;
 #ifndef _WIN32

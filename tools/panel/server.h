@@ -24,7 +24,7 @@ public:
     bool loopback() const;
     // Serves until stop(); `on_signal` runs on the server's thread at
     // Ctrl-C or SIGTERM (POSIX).
-    void run(Panel& panel, std::function<void()> on_signal);
+    void run(Panel& panel, const std::function<void()>& on_signal);
     // From the server's thread: stop accepting, end run().
     void stop();
     // From any thread: runs `f` on the server's thread.

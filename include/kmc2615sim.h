@@ -75,6 +75,47 @@ enum {
     KMCSIM_IN_IN6 = 11,      /**< general input IN6 */
     KMCSIM_IN_EMG = 12       /**< emergency input of the card, low = active; its axis is ignored */
 };
+
+/**
+ * The bits of kmcsim_axis::rr1, the axis's status register 1. The low byte
+ * is what get_status() delivers while the axis drives; the high byte tells
+ * why its last drive ended, and is cleared when the next drive starts.
+ */
+enum {
+    KMCSIM_RR1_COMP1 = 0x0001,           /**< compared position >= compare register 1 */
+    KMCSIM_RR1_COMP2 = 0x0002,           /**< compared position < compare register 2 */
+    KMCSIM_RR1_ACCEL = 0x0004,           /**< accelerating */
+    KMCSIM_RR1_CONSTANT = 0x0008,        /**< at constant speed */
+    KMCSIM_RR1_DECEL = 0x0010,           /**< decelerating */
+    KMCSIM_RR1_ACC_RISING = 0x0020,      /**< S-curve: acceleration rising */
+    KMCSIM_RR1_ACC_CONSTANT = 0x0040,    /**< S-curve: acceleration constant */
+    KMCSIM_RR1_ACC_FALLING = 0x0080,     /**< S-curve: acceleration falling */
+    KMCSIM_RR1_STATUS_BITS = 0x00FF,     /**< the status bits above, together */
+    KMCSIM_RR1_END_STOP0 = 0x0100,       /**< the last drive ended on input STOP0 */
+    KMCSIM_RR1_END_STOP1 = 0x0200,       /**< ... on input STOP1 */
+    KMCSIM_RR1_END_STOP2 = 0x0400,       /**< ... on input STOP2 */
+    KMCSIM_RR1_END_COMMAND = 0x0800,     /**< ... on a stop command (decelerating, sudden, triggered) */
+    KMCSIM_RR1_END_LMT_PLUS = 0x1000,    /**< ... on the plus limit input */
+    KMCSIM_RR1_END_LMT_MINUS = 0x2000,   /**< ... on the minus limit input */
+    KMCSIM_RR1_END_ALARM = 0x4000,       /**< ... on the alarm input */
+    KMCSIM_RR1_END_EMG = 0x8000,         /**< ... on the card's emergency input */
+    KMCSIM_RR1_END_BITS = 0xFF00         /**< the end causes above, together */
+};
+
+/**
+ * The bits of kmcsim_axis::rr2, the axis's status register 2: soft-limit
+ * states, the raw levels of some inputs (1 high), and the homing error.
+ */
+enum {
+    KMCSIM_RR2_SLMT_PLUS = 0x0001,       /**< at or beyond the plus soft limit (when enabled) */
+    KMCSIM_RR2_SLMT_MINUS = 0x0002,      /**< at or beyond the minus soft limit (when enabled) */
+    KMCSIM_RR2_LMT_MINUS = 0x0004,       /**< raw level of the minus limit input */
+    KMCSIM_RR2_LMT_PLUS = 0x0008,        /**< raw level of the plus limit input */
+    KMCSIM_RR2_ALARM = 0x0010,           /**< raw level of the alarm input */
+    KMCSIM_RR2_EMG = 0x0020,             /**< raw level of the card's emergency input (1 = released) */
+    KMCSIM_RR2_INPOS = 0x0040,           /**< raw level of the in-position input */
+    KMCSIM_RR2_HOME_LIMIT_ERROR = 0x0080 /**< the last homing ended on a limit */
+};
 /* clang-format on */
 
 /**

@@ -59,8 +59,9 @@ void add_files(std::vector<std::string>& out, std::string_view word, bool svg_on
     out.insert(out.end(), found.begin(), found.end());
 }
 
-constexpr const char* READINGS[] = {"pos",     "actual", "speed",  "status", "stopdata",
-                                    "driving", "input",  "output", "result", "time"};
+constexpr const char* READINGS[] = {
+    "pos",   "actual",   "speed", "status",  "stopdata", "driving", "home",   "homeerror",
+    "latch", "latchpos", "inp",   "inpstep", "input",    "output",  "result", "time"};
 constexpr const char* COMPARISONS[] = {"==", "!=", "<", "<=", ">", ">=", "has", "lacks"};
 constexpr const char* LEVELS[] = {"low", "high"};
 constexpr const char* WHEN[] = {"at", "after"};

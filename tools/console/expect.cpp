@@ -30,9 +30,31 @@ struct Reading {
     Kind kind;
 };
 constexpr Reading AXIS_READINGS[] = {
-    {"pos", Kind::Pos},       {"actual", Kind::Actual},     {"speed", Kind::Speed},
-    {"status", Kind::Status}, {"stopdata", Kind::Stopdata}, {"driving", Kind::Driving},
+    {"pos", Kind::Pos},           {"actual", Kind::Actual},       {"speed", Kind::Speed},
+    {"status", Kind::Status},     {"stopdata", Kind::Stopdata},   {"driving", Kind::Driving},
+    {"home", Kind::Home},         {"homeerror", Kind::HomeError}, {"latch", Kind::Latch},
+    {"latchpos", Kind::LatchPos},
 };
+constexpr Reading CARD_READINGS[] = {{"inp", Kind::Inp}, {"inpstep", Kind::InpStep}};
+
+// The states a reading of two values has, by name: 0 first.
+struct States {
+    Kind kind;
+    const char* zero;
+    const char* one;
+};
+constexpr States STATES[] = {
+    {Kind::Home, "ok", "error"},
+    {Kind::Latch, "none", "done"},
+    {Kind::Inp, "idle", "busy"},
+    {Kind::InpStep, "idle", "busy"},
+};
+
+const States* states_of(Kind k) {
+    for (const States& s : STATES)
+        if (s.kind == k) return &s;
+    return nullptr;
+}
 
 std::string joined(Words w) {
     std::string s;
@@ -159,6 +181,13 @@ std::optional<std::string> parse_operand(Words w, Operand& o) {
         if (auto e = axis_word(rest[1], o.axis)) return cat(head, ": ", *e);
         return std::nullopt;
     }
+    for (const Reading& r : CARD_READINGS) {
+        if (head != r.word) continue;
+        if (rest.size() != 1) return cat(head, ": expects CARD");
+        o.kind = r.kind;
+        if (auto e = card_word(rest[0], o.card)) return cat(head, ": ", *e);
+        return std::nullopt;
+    }
     if (head == "input" || head == "output") {
         if (rest.empty()) return cat(head, ": expects CARD and more");
         if (auto e = card_word(rest[0], o.card)) return cat(head, ": ", *e);
@@ -189,6 +218,16 @@ std::optional<std::string> resolve(Operand& name, const Operand& other) {
     const char* zero = nullptr;
     if (other.kind == Kind::Stopdata) bits = stopdata_bits(), zero = "none";
     if (other.kind == Kind::Status) bits = status_bits(), zero = "idle";
+    if (other.kind == Kind::HomeError) bits = home_error_bits(), zero = "none";
+    if (const States* st = states_of(other.kind)) {
+        for (const auto& [word, value] : {std::pair{st->zero, 0}, std::pair{st->one, 1}}) {
+            if (!lower_equal(text, word)) continue;
+            name.kind = Kind::Number, name.number = value;
+            return std::nullopt;
+        }
+        const std::string reading = other.text.substr(0, other.text.find(' '));
+        return cat("'", text, "' is not a state of ", reading, " (", st->zero, ", ", st->one, ")");
+    }
     if (!bits.empty()) {
         if (text == zero) {
             name.kind = Kind::Number, name.number = 0;
@@ -240,6 +279,11 @@ std::span<const std::string_view> expect_help() {
         "    speed CARD AXIS                  current speed (speed units)",
         "    status CARD AXIS, stopdata CARD AXIS  the bytes of get_status, get_stopdata",
         "    driving CARD AXIS                1 while the axis drives",
+        "    home CARD AXIS                   get_home_status: ok, error",
+        "    homeerror CARD AXIS              get_home_error's bits",
+        "    latch CARD AXIS                  get_lock_status: none, done",
+        "    latchpos CARD AXIS               get_lock_position",
+        "    inp CARD, inpstep CARD           get_inp_status, get_inp_status2: idle, busy",
         "    input CARD BIT, input CARD [AXIS] SIGNAL  read_bit: input 0 1 LMT+",
         "    output CARD BIT, output CARD GENn, output CARD AXIS OUTn  get_out",
         "    result                           the last call's result",
@@ -333,11 +377,14 @@ std::string show_operand_value(const Operand& o, double value) {
     char buf[64];
     switch (o.kind) {
     case Kind::Stopdata:
-    case Kind::Status: {
+    case Kind::Status:
+    case Kind::HomeError: {
         // A byte the library delivered.
         const auto i = static_cast<int64_t>(value);
-        const std::string names = bit_names(
-            static_cast<uint32_t>(i), o.kind == Kind::Stopdata ? stopdata_bits() : status_bits());
+        const std::string names =
+            bit_names(static_cast<uint32_t>(i), o.kind == Kind::Stopdata ? stopdata_bits()
+                                                : o.kind == Kind::Status ? status_bits()
+                                                                         : home_error_bits());
         std::snprintf(buf, sizeof buf, "0x%04" PRIX32, static_cast<uint32_t>(i));
         return cat(buf, " (", names.empty() ? (i == 0 ? "none" : "?") : names, ")");
     }
@@ -346,6 +393,15 @@ std::string show_operand_value(const Operand& o, double value) {
     case Kind::Time:
         std::snprintf(buf, sizeof buf, "%.6f s", value);
         return buf;
+    case Kind::Home:
+    case Kind::Latch:
+    case Kind::Inp:
+    case Kind::InpStep: {
+        const States* st = states_of(o.kind);
+        std::snprintf(buf, sizeof buf, "%.10g", value);
+        if (value == 0 || value == 1) return cat(buf, " (", value == 0 ? st->zero : st->one, ")");
+        return buf;
+    }
     default:
         std::snprintf(buf, sizeof buf, "%.10g", value);
         return buf;

@@ -5,14 +5,18 @@
 //   expect OPERAND OP OPERAND [+- TOLERANCE]
 //   OPERAND  pos CARD AXIS | actual CARD AXIS | speed CARD AXIS
 //            | status CARD AXIS | stopdata CARD AXIS | driving CARD AXIS
+//            | home CARD AXIS | homeerror CARD AXIS | latch CARD AXIS
+//            | latchpos CARD AXIS | inp CARD | inpstep CARD
 //            | input CARD BIT | input CARD [AXIS] SIGNAL
 //            | output CARD BIT | output CARD GENn | output CARD AXIS OUTn
 //            | result | time | NUMBER | NAME[|NAME...]
 //   OP       == != < <= > >= has lacks
 //
 // A NAME reads in the light of the other operand: bit names of the stop
-// data or the status (LMT+, SOFT-, decelerating), or a level (high, low,
-// active, inactive, on, off; 1 or 0). `has` and `lacks` test bits.
+// data or the status (LMT+, SOFT-, decelerating), a state (ok, error of
+// home; none, done of latch; idle, busy of inp and inpstep), or a level
+// (high, low, active, inactive, on, off; 1 or 0). `has` and `lacks` test
+// bits.
 #pragma once
 
 #include <optional>
@@ -27,18 +31,24 @@ namespace kmc::console {
 
 struct Operand {
     enum class Kind {
-        Number,    // `number`, or a name resolved against the other side
-        Name,      // `text`, until resolved
-        Pos,       // get_command_pos
-        Actual,    // get_actual_pos
-        Speed,     // get_speed
-        Status,    // get_status
-        Stopdata,  // get_stopdata
-        Driving,   // the axis's drive bit, from get_home_status
-        Input,     // read_bit
-        Output,    // get_out
-        Result,    // the last call's result
-        Time,      // seconds: the simulator's virtual time, else since the console started
+        Number,     // `number`, or a name resolved against the other side
+        Name,       // `text`, until resolved
+        Pos,        // get_command_pos
+        Actual,     // get_actual_pos
+        Speed,      // get_speed
+        Status,     // get_status
+        Stopdata,   // get_stopdata
+        Driving,    // the axis's drive bit, from get_home_status
+        Home,       // get_home_status's home_state: 0 ok, 1 error (or driving)
+        HomeError,  // get_home_error
+        Latch,      // get_lock_status
+        LatchPos,   // get_lock_position
+        Inp,        // get_inp_status of the card
+        InpStep,    // get_inp_status2 of the card
+        Input,      // read_bit
+        Output,     // get_out
+        Result,     // the last call's result
+        Time,       // seconds: the simulator's virtual time, else since the console started
     };
     Kind kind = Kind::Number;
     int card = 0, axis = 0, bit = 0;

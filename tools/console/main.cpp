@@ -8,6 +8,7 @@
 #include "completion.h"
 #include "console.h"
 #include "interrupt.h"
+#include "kmc2615const.h"
 #include "lineinput.h"
 #include "parse.h"
 #include "platform.h"
@@ -21,84 +22,102 @@ constexpr const char* USAGE =
     "pointer. 'help' lists the functions and the console's commands.\n"
     "\n"
     "%s"
-    "  --manual        simulator: virtual time moves only with 'sim advance' and\n"
-    "                  'wait', as fast as the machine can\n"
+    "  --manual        simulator: virtual time moves only with 'sim advance', 'sleep'\n"
+    "                  and 'wait', as fast as the machine can\n"
     "  --rate R        simulator: virtual time runs R times as fast as real time (1)\n"
     "  --strict        a call that the library refuses is an error: a script stops\n"
     "  -h, --help      this text\n"
+    "  --version       the console's version\n"
     "\n"
-    "A script stops at its first error or failed expect. Exit status: 0; 1 when a\n"
-    "command or an expect failed or the library refused a call; 2 when the console\n"
-    "could not start (bad option, library or script missing).\n";
+    "A script stops at its first error or failed expect, and ends with a line that\n"
+    "counts its checks and names the calls the library refused. Exit status: 0; 1\n"
+    "when a command or an expect failed or the library refused a call; 2 when the\n"
+    "console could not start (bad option, library or script missing).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    using namespace kmc::console;
+// What the command line asks for.
+struct Args {
     bool hardware = false, manual = false, rate_given = false, strict = false;
     double rate = 1.0;
     std::string library, script;
+};
+
+// Reads the options into `a`; returns the exit status when the console
+// ends here (help, version, a bad option), else -1.
+int parse_args(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        const std::string arg = argv[i];
         auto value = [&](const char* what) -> const char* {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "kmc2615-console: %s needs %s\n", a.c_str(), what);
+                std::fprintf(stderr, "kmc2615-console: %s needs %s\n", arg.c_str(), what);
                 std::exit(2);
             }
             return argv[++i];
         };
-        if (a == "-h" || a == "--help") {
-            std::printf(USAGE, LIBRARY_USAGE);
+        if (arg == "-h" || arg == "--help") {
+            std::printf(USAGE, kmc::console::LIBRARY_USAGE);
             return 0;
-        } else if (a == "--hardware") {
-            hardware = true;
-        } else if (a == "--manual") {
-            manual = true;
-        } else if (a == "--strict") {
-            strict = true;
-        } else if (a == "--library") {
-            library = value("a file");
-        } else if (a == "--rate") {
+        } else if (arg == "--version") {
+            std::printf("kmc2615-console %d.%d\n", KMC_VERSION_MAJOR, KMC_VERSION_MINOR);
+            return 0;
+        } else if (arg == "--hardware") {
+            a.hardware = true;
+        } else if (arg == "--manual") {
+            a.manual = true;
+        } else if (arg == "--strict") {
+            a.strict = true;
+        } else if (arg == "--library") {
+            a.library = value("a file");
+        } else if (arg == "--rate") {
             const char* r = value("a number");
-            if (parse_real(r, rate) || !(rate > 0)) {
+            if (kmc::console::parse_real(r, a.rate) || !(a.rate > 0)) {
                 std::fprintf(stderr, "kmc2615-console: --rate: '%s' is not a positive number\n", r);
                 return 2;
             }
-            rate_given = true;
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            std::fprintf(stderr, "kmc2615-console: unknown option '%s'\n", a.c_str());
-            std::fprintf(stderr, USAGE, LIBRARY_USAGE);
+            a.rate_given = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            std::fprintf(stderr, "kmc2615-console: unknown option '%s'\n", arg.c_str());
+            std::fprintf(stderr, USAGE, kmc::console::LIBRARY_USAGE);
             return 2;
-        } else if (script.empty()) {
-            script = a;
+        } else if (a.script.empty()) {
+            a.script = arg;
         } else {
             std::fprintf(stderr, "kmc2615-console: one script at a time ('%s', '%s')\n",
-                         script.c_str(), a.c_str());
+                         a.script.c_str(), arg.c_str());
             return 2;
         }
     }
-    if (hardware && (manual || rate_given)) {
+    return -1;
+}
+
+// The options that do not go together, and the script; the exit status
+// when the console ends here, else -1.
+int check_args(const Args& a) {
+    if (a.hardware && (a.manual || a.rate_given)) {
         std::fprintf(stderr, "kmc2615-console: --manual and --rate are for the simulator\n");
         return 2;
     }
-    if (manual && rate_given) {
+    if (a.manual && a.rate_given) {
         std::fprintf(stderr, "kmc2615-console: --manual or --rate, not both\n");
         return 2;
     }
-    if (!script.empty() && script != "-" && !std::filesystem::is_regular_file(script)) {
+    if (!a.script.empty() && a.script != "-" && !std::filesystem::is_regular_file(a.script)) {
         std::fprintf(stderr, "kmc2615-console: cannot open script '%s': no such file\n",
-                     script.c_str());
+                     a.script.c_str());
         return 2;
     }
+    return -1;
+}
 
-    Library lib;
+// Loads the library; the exit status when that fails, else -1.
+int load(kmc::console::Library& lib, const Args& a) {
+    using namespace kmc::console;
     std::string error, loaded;
-    if (!load_library(lib, library, hardware, error, loaded)) {
+    if (!load_library(lib, a.library, a.hardware, error, loaded)) {
         std::fprintf(stderr, "kmc2615-console: %s\n", error.c_str());
         return 2;
     }
     if (!loaded.empty()) std::fprintf(stderr, "kmc2615-console: %s\n", loaded.c_str());
-    if (!lib.sim() && (manual || rate_given)) {
+    if (!lib.sim() && (a.manual || a.rate_given)) {
         std::fprintf(stderr, "kmc2615-console: --manual and --rate are for the simulator\n");
         return 2;
     }
@@ -108,20 +127,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kmc2615-console: %s does not export %zu of the %zu functions:%s\n",
                      lib.file().c_str(), missing.size(), functions().size(), names.c_str());
     }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kmc::console;
+    Args a;
+    if (const int status = parse_args(argc, argv, a); status >= 0) return status;
+    if (const int status = check_args(a); status >= 0) return status;
+    Library lib;
+    if (const int status = load(lib, a); status >= 0) return status;
 
     flush_lines(stdout);
     install_interrupts();
-    const bool in_terminal = is_terminal(stdin);
     Options options;
-    options.manual_clock = manual;
-    options.rate = rate;
-    options.strict = strict;
+    options.manual_clock = a.manual;
+    options.rate = a.rate;
+    options.strict = a.strict;
     options.terminal = is_terminal(stdout);
-    const bool interactive = in_terminal && script.empty();
+    const bool interactive = is_terminal(stdin) && a.script.empty();
     options.interactive = interactive;
     Console console(lib, options, stdout, stderr);
 
-    if (!script.empty() && script != "-") return console.finish(console.run_script(script));
+    if (!a.script.empty() && a.script != "-") return console.finish(console.run_script(a.script));
     if (interactive) {
         std::printf(
             "KMC2615 console on %s (%s).\n"

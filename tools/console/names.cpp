@@ -49,20 +49,28 @@ constexpr BitName HOME_ERROR_BITS[] = {
 };
 
 constexpr BitName RR1_BITS[] = {
-    {0x0001, "position >= COMP1"},     {0x0002, "position < COMP2"},
-    {0x0004, "accelerating"},          {0x0008, "constant speed"},
-    {0x0010, "decelerating"},          {0x0020, "acceleration rising"},
-    {0x0040, "acceleration constant"}, {0x0080, "acceleration falling"},
-    {0x0100, "ended on STOP0"},        {0x0200, "ended on STOP1"},
-    {0x0400, "ended on STOP2"},        {0x0800, "ended on a stop command"},
-    {0x1000, "ended on LMT+"},         {0x2000, "ended on LMT-"},
-    {0x4000, "ended on ALARM"},        {0x8000, "ended on EMG"},
+    {KMCSIM_RR1_COMP1, "position >= COMP1"},
+    {KMCSIM_RR1_COMP2, "position < COMP2"},
+    {KMCSIM_RR1_ACCEL, "accelerating"},
+    {KMCSIM_RR1_CONSTANT, "constant speed"},
+    {KMCSIM_RR1_DECEL, "decelerating"},
+    {KMCSIM_RR1_ACC_RISING, "acceleration rising"},
+    {KMCSIM_RR1_ACC_CONSTANT, "acceleration constant"},
+    {KMCSIM_RR1_ACC_FALLING, "acceleration falling"},
+    {KMCSIM_RR1_END_STOP0, "ended on STOP0"},
+    {KMCSIM_RR1_END_STOP1, "ended on STOP1"},
+    {KMCSIM_RR1_END_STOP2, "ended on STOP2"},
+    {KMCSIM_RR1_END_COMMAND, "ended on a stop command"},
+    {KMCSIM_RR1_END_LMT_PLUS, "ended on LMT+"},
+    {KMCSIM_RR1_END_LMT_MINUS, "ended on LMT-"},
+    {KMCSIM_RR1_END_ALARM, "ended on ALARM"},
+    {KMCSIM_RR1_END_EMG, "ended on EMG"},
 };
 
 constexpr BitName RR2_BITS[] = {
-    {0x0001, "at SLMT+"},
-    {0x0002, "at SLMT-"},
-    {0x0080, "homing met a limit"},
+    {KMCSIM_RR2_SLMT_PLUS, "at SLMT+"},
+    {KMCSIM_RR2_SLMT_MINUS, "at SLMT-"},
+    {KMCSIM_RR2_HOME_LIMIT_ERROR, "homing met a limit"},
 };
 
 constexpr Signal SIGNALS[] = {

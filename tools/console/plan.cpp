@@ -1,7 +1,5 @@
 #include "plan.h"
 
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -34,42 +32,6 @@ bool takes_distance(const Function& f) {
     for (std::size_t i = 0; i < f.arity; ++i)
         if (is_axis_param(f.params[i]) && f.index_of(distance_of(f.params[i], f)) >= 0) return true;
     return false;
-}
-
-double arc_sweep(double cx, double cy, double ex, double ey, bool clockwise) {
-    constexpr double PI = std::numbers::pi;
-    double sweep = 2 * PI;
-    if (ex != 0.0 || ey != 0.0) {
-        const double a0 = std::atan2(-cy, -cx);
-        const double a1 = std::atan2(ey - cy, ex - cx);
-        sweep = clockwise ? a0 - a1 : a1 - a0;
-        while (sweep <= 0) sweep += 2 * PI;
-        while (sweep > 2 * PI) sweep -= 2 * PI;
-    }
-    return sweep;
-}
-
-std::array<int64_t, 2> arc_travel(double cx, double cy, double ex, double ey, bool clockwise) {
-    return arc_pulses(std::hypot(cx, cy), std::atan2(-cy, -cx),
-                      arc_sweep(cx, cy, ex, ey, clockwise), clockwise);
-}
-
-std::array<int64_t, 2> arc_pulses(double r, double a0, double sweep, bool clockwise) {
-    constexpr double PI = std::numbers::pi;
-    // Split the sweep at the quarter turns, where x or y turn back.
-    const double dir = clockwise ? -1.0 : 1.0;
-    double x = 0, y = 0, done = 0, a = a0;
-    while (done < sweep) {
-        const double k =
-            dir > 0 ? std::floor(a / (PI / 2) + 1e-12) + 1 : std::ceil(a / (PI / 2) - 1e-12) - 1;
-        const double step = std::min(std::fabs(k * (PI / 2) - a), sweep - done);
-        const double b = a + dir * step;
-        x += std::fabs(std::cos(b) - std::cos(a));
-        y += std::fabs(std::sin(b) - std::sin(a));
-        done += step;
-        a = b;
-    }
-    return {std::llround(x * r), std::llround(y * r)};
 }
 
 std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,

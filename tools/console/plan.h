@@ -1,6 +1,6 @@
 // What a call that starts a motion tells about it: the axes it names and
 // the pulses each will output, read from the arguments by their names in
-// the function table. `wait` draws its progress bar from this.
+// the function table: the move the console tells the watch.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "functions.h"
+#include "watch.h"
 
 namespace kmc::console {
 
@@ -29,27 +30,14 @@ bool takes_distance(const Function& f);
 std::vector<PlannedAxis> planned_travel(const Function& f, const Value* args,
                                         const std::array<int32_t, 4>& before);
 
-// The pulses axes x and y output along an arc from the origin around
-// (cx, cy) towards (ex, ey), clockwise or not; an end at the origin is a
-// full circle.
-std::array<int64_t, 2> arc_travel(double cx, double cy, double ex, double ey, bool clockwise);
+// The arcs, their travel and sweep, are the motion watch's.
+using watch::arc_pulses;
+using watch::arc_sweep;
+using watch::arc_travel;
+using watch::PlannedArc;
 
-// The angle in radians an arc from the origin around (cx, cy) sweeps
-// towards (ex, ey): in (0, 2 pi], 2 pi for an end at the origin.
-double arc_sweep(double cx, double cy, double ex, double ey, bool clockwise);
-
-// The pulses of x and y along `sweep` radians (>= 0) of a circle of radius
-// r from the angle a0, clockwise or not.
-std::array<int64_t, 2> arc_pulses(double r, double a0, double sweep, bool clockwise);
-
-// An arc that a call starts: its two axes (1..4), the start point, the
-// centre and the end relative to the start, and its direction.
-struct PlannedArc {
-    int x_axis = 0, y_axis = 0;
-    int32_t x0 = 0, y0 = 0;
-    double cx = 0, cy = 0, ex = 0, ey = 0;
-    bool clockwise = true;
-};
+// The arc that a call starts, from the start point before it: its two
+// axes, the centre and the end relative to the start, its direction.
 std::optional<PlannedArc> planned_arc(const Function& f, const Value* args,
                                       const std::array<int32_t, 4>& before);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "library.h"
@@ -30,6 +31,17 @@ void close_module(void* module);
 // Whether the stream is a terminal. For standard output, also prepares it
 // for the progress bars' control sequences.
 bool is_terminal(std::FILE* stream);
+
+// One key typed at the terminal `in`, after `prompt` on `out`, without
+// Enter: the key as text (Enter gives ""), echoed with a new line; no text
+// when Ctrl-C interrupted the read or the input ended. `supported` is false
+// where keys cannot be read alone (not a terminal, or the system's console
+// reads lines): ask for a line then.
+struct Key {
+    bool supported = false;
+    std::optional<std::string> text;
+};
+Key read_key(std::FILE* in, const char* prompt, std::FILE* out);
 
 // Makes each line of the stream appear as soon as it is written.
 void flush_lines(std::FILE* stream);

@@ -2,6 +2,7 @@
 // simulator build, or the build for a real card with --hardware).
 #include <dlfcn.h>
 #include <link.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -103,6 +104,35 @@ bool load_library(Library& lib, const std::string& given, bool hardware, std::st
 
 bool is_terminal(std::FILE* stream) {
     return isatty(fileno(stream)) != 0;
+}
+
+Key read_key(std::FILE* in, const char* prompt, std::FILE* out) {
+    Key key;
+    const int fd = fileno(in);
+    termios old{};
+    if (isatty(fd) == 0 || tcgetattr(fd, &old) != 0) return key;
+    key.supported = true;
+    std::fputs(prompt, out);
+    std::fflush(out);
+    // Keys as they come, not echoed; Ctrl-C still signals.
+    termios raw = old;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+    unsigned char c = 0;
+    const ssize_t n = read(fd, &c, 1);
+    // The rest of a key that sends several bytes (an arrow) goes too.
+    tcflush(fd, TCIFLUSH);
+    tcsetattr(fd, TCSANOW, &old);
+    constexpr unsigned char END_OF_INPUT = 4;  // Ctrl-D
+    if (n == 1 && c != END_OF_INPUT) {
+        const bool enter = c == '\n' || c == '\r';
+        key.text = enter || c < ' ' ? std::string() : std::string(1, static_cast<char>(c));
+    }
+    if (n == 1) std::fprintf(out, "%s\n", key.text ? key.text->c_str() : "");
+    std::fflush(out);
+    return key;
 }
 
 void flush_lines(std::FILE* stream) {

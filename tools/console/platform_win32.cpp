@@ -124,6 +124,11 @@ bool load_library(Library& lib, const std::string& given, bool hardware, std::st
     return ok;
 }
 
+// The console window reads lines; keys alone would need its own input mode.
+Key read_key(std::FILE*, const char*, std::FILE*) {
+    return Key{};
+}
+
 bool is_terminal(std::FILE* stream) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;

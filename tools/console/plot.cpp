@@ -222,21 +222,143 @@ bool axis_moved(const Series& s, int card, int axis) {
     return false;
 }
 
-std::string plot_svg(const Series& s, const PlotOptions& options, PlotSummary& summary) {
-    constexpr double W = 960, LEFT = 110, RIGHT = 40, XY_TOP = 60;
-    // The drawn XY path is within this many pulses of every sample.
-    constexpr double PULSE_TOLERANCE = 0.25;
-    // And the speed curves within this many pixels.
-    constexpr double PIXEL_TOLERANCE = 0.2;
+namespace {
 
+constexpr double W = 960, LEFT = 110, RIGHT = 40, XY_TOP = 60, SPEED_H = 280;
+// The drawn XY path is within this many pulses of every sample.
+constexpr double PULSE_TOLERANCE = 0.25;
+// And the speed curves within this many pixels.
+constexpr double PIXEL_TOLERANCE = 0.2;
+
+struct Curve {
+    int card, axis;
+};
+
+// Where the panels go: one XY panel of 440 pixels, or two a row of 340,
+// then the speeds.
+struct Layout {
+    bool one;
+    double size, row_h, speed_top, height;
+    explicit Layout(std::size_t panels)
+        : one(panels == 1),
+          size(one ? 440 : 340),
+          row_h(size + 90),
+          speed_top(XY_TOP + row_h * static_cast<double>(one ? 1 : (panels + 1) / 2)),
+          height(speed_top + SPEED_H + 60) {}
+};
+
+void begin_document(Svg& svg, const Layout& l, const PlotSummary& summary, std::size_t samples) {
+    svg.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(W) + "\" height=\"" +
+            num(l.height) + "\" viewBox=\"0 0 " + num(W) + " " + num(l.height) + "\">\n");
+    svg.add(
+        "<style>\n"
+        "text { font-family: sans-serif; font-size: 12px; fill: #222; }\n"
+        ".heading { font-size: 16px; font-weight: bold; }\n"
+        ".title { font-size: 13px; }\n"
+        ".middle { text-anchor: middle; } .end { text-anchor: end; }\n"
+        ".frame { fill: none; stroke: #444; }\n"
+        ".grid { stroke: #ddd; stroke-width: 1; }\n"
+        "path { fill: none; stroke-width: 1.5; stroke-linejoin: round; }\n"
+        "</style>\n");
+    svg.add("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
+    const std::string span = summary.start == summary.end && samples < 2
+                                 ? "nothing recorded"
+                                 : "t = " + format("%.3f", summary.start) + " s to " +
+                                       format("%.3f", summary.end) + " s";
+    svg.text(LEFT, 30, "KMC2615 motion, " + span, "heading");
+}
+
+// The XY path of a pair, in pulses of the command positions; `said` is
+// drawn instead when nothing moved.
+void xy_panel(Svg& svg, const Series& s, const Layout& l, std::size_t k, const XyPanel& p,
+              const std::string& said) {
+    std::vector<std::pair<double, double>> data;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double x = s.state(i, p.card, p.x).command_pos;
+        const double y = s.state(i, p.card, p.y).command_pos;
+        if (i == 0) x0 = x1 = x, y0 = y1 = y;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+        data.emplace_back(x, y);
+    }
+    pad(x0, x1);
+    pad(y0, y1);
+    // One scale for both directions, so a circle stays round.
+    const double span_v = std::max(x1 - x0, y1 - y0);
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const double left = l.one ? LEFT + (W - LEFT - RIGHT - l.size) / 2
+                              : LEFT + static_cast<double>(k % 2) * (l.size + 120);
+    const std::size_t row = k / 2;
+    const double top = XY_TOP + l.row_h * static_cast<double>(row);
+    const Scale sx{cx - span_v / 2, cx + span_v / 2, left, left + l.size};
+    const Scale sy{cy - span_v / 2, cy + span_v / 2, top + l.size, top};
+    svg.frame(sx, sy, axis_name(s.cards, p.card, p.x) + " command position (pulses)",
+              axis_name(s.cards, p.card, p.y) + " command position (pulses)");
+    if (!said.empty()) {
+        svg.text((sx.p0 + sx.p1) / 2, (sy.p0 + sy.p1) / 2, said, "title middle");
+        return;
+    }
+    std::vector<std::pair<double, double>> pts;
+    pts.reserve(data.size());
+    for (const auto& [x, y] : data) pts.emplace_back(sx(x), sy(y));
+    svg.path(pts, simplify(data, PULSE_TOLERANCE),
+             "class=\"xy\" data-card=\"" + std::to_string(p.card) + "\" data-x=\"" +
+                 std::to_string(p.x) + "\" data-y=\"" + std::to_string(p.y) + "\" stroke=\"#333\"");
+    // Where the path starts (open) and ends (filled).
+    if (!pts.empty()) {
+        svg.add("<circle cx=\"" + num(pts.front().first) + "\" cy=\"" + num(pts.front().second) +
+                "\" r=\"4\" fill=\"white\" stroke=\"#333\"/>\n");
+        svg.add("<circle cx=\"" + num(pts.back().first) + "\" cy=\"" + num(pts.back().second) +
+                "\" r=\"3\" fill=\"#333\"/>\n");
+    }
+}
+
+// Speed over time of every axis that moved.
+void speed_panel(Svg& svg, const Series& s, const Layout& l, const PlotSummary& summary,
+                 const std::vector<Curve>& moving) {
+    double v0 = 0, v1 = 0;
+    for (const Curve& m : moving) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            v0 = std::min(v0, s.state(i, m.card, m.axis).speed);
+            v1 = std::max(v1, s.state(i, m.card, m.axis).speed);
+        }
+    }
+    pad(v0, v1);
+    double t0 = summary.start, t1 = summary.end;
+    if (!(t1 > t0)) t1 = t0 + 1;
+    const Scale st{t0, t1, LEFT, W - RIGHT};
+    const Scale sv{v0, v1, l.speed_top + SPEED_H, l.speed_top};
+    svg.frame(st, sv, "virtual time (s)", "speed (pulses/s)");
+    if (moving.empty())
+        svg.text((st.p0 + st.p1) / 2, (sv.p0 + sv.p1) / 2, "no axis moved", "title middle");
+    double legend_x = LEFT;
+    for (const Curve& m : moving) {
+        std::vector<std::pair<double, double>> pts;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            pts.emplace_back(st(s.times[i]), sv(s.state(i, m.card, m.axis).speed));
+        const std::string colour = AXIS_COLOURS[m.axis - 1];
+        svg.path(pts, simplify(pts, PIXEL_TOLERANCE),
+                 "class=\"speed\" data-card=\"" + std::to_string(m.card) + "\" data-axis=\"" +
+                     std::to_string(m.axis) + "\" stroke=\"" + colour + "\"" +
+                     (m.card > 0 ? " stroke-dasharray=\"6 3\"" : ""));
+        svg.line(legend_x, l.speed_top - 14, legend_x + 24, l.speed_top - 14,
+                 "stroke=\"" + colour + "\" stroke-width=\"3\"");
+        const std::string name = axis_name(s.cards, m.card, m.axis);
+        svg.text(legend_x + 30, l.speed_top - 10, name, "tick");
+        legend_x += 60 + 7.0 * static_cast<double>(name.size());
+    }
+}
+
+}  // namespace
+
+std::string plot_svg(const Series& s, const PlotOptions& options, PlotSummary& summary) {
     summary = PlotSummary{};
     if (s.size() > 0) {
         summary.start = s.times.front();
         summary.end = s.times.back();
     }
-    struct Curve {
-        int card, axis;
-    };
     std::vector<Curve> moving;
     for (int c = 0; c < s.cards; ++c) {
         for (int a = 1; a <= AXES; ++a)
@@ -251,120 +373,20 @@ std::string plot_svg(const Series& s, const PlotOptions& options, PlotSummary& s
         const auto [x, y] = options.xy.empty() ? std::pair{1, 2} : options.xy.front();
         panels.push_back({0, x, y});
     }
-
-    // One XY panel of 440 pixels, or two a row of 340.
-    const bool one = panels.size() == 1;
-    const double size = one ? 440 : 340;
-    const double row_h = size + 90;
-    const std::size_t rows = (panels.size() + 1) / 2;
-    const double speed_top = XY_TOP + row_h * static_cast<double>(one ? 1 : rows);
-    constexpr double SPEED_H = 280;
-    const double H = speed_top + SPEED_H + 60;
-
+    const Layout layout(panels.size());
     Svg svg;
-    svg.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(W) + "\" height=\"" +
-            num(H) + "\" viewBox=\"0 0 " + num(W) + " " + num(H) + "\">\n");
-    svg.add(
-        "<style>\n"
-        "text { font-family: sans-serif; font-size: 12px; fill: #222; }\n"
-        ".heading { font-size: 16px; font-weight: bold; }\n"
-        ".title { font-size: 13px; }\n"
-        ".middle { text-anchor: middle; } .end { text-anchor: end; }\n"
-        ".frame { fill: none; stroke: #444; }\n"
-        ".grid { stroke: #ddd; stroke-width: 1; }\n"
-        "path { fill: none; stroke-width: 1.5; stroke-linejoin: round; }\n"
-        "</style>\n");
-    svg.add("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
-    const std::string span = summary.start == summary.end && s.size() < 2
-                                 ? "nothing recorded"
-                                 : "t = " + format("%.3f", summary.start) + " s to " +
-                                       format("%.3f", summary.end) + " s";
-    svg.text(LEFT, 30, "KMC2615 motion, " + span, "heading");
-
-    // The XY path of each pair, in pulses of the command positions.
+    begin_document(svg, layout, summary, s.size());
     for (std::size_t k = 0; k < panels.size(); ++k) {
         const XyPanel& p = panels[k];
-        std::vector<std::pair<double, double>> data;
-        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const double x = s.state(i, p.card, p.x).command_pos;
-            const double y = s.state(i, p.card, p.y).command_pos;
-            if (i == 0) x0 = x1 = x, y0 = y1 = y;
-            x0 = std::min(x0, x), x1 = std::max(x1, x);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-            data.emplace_back(x, y);
-        }
-        pad(x0, x1);
-        pad(y0, y1);
-        // One scale for both directions, so a circle stays round.
-        const double span_v = std::max(x1 - x0, y1 - y0);
-        const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-        const double left = one ? LEFT + (W - LEFT - RIGHT - size) / 2
-                                : LEFT + static_cast<double>(k % 2) * (size + 120);
-        const std::size_t row = k / 2;
-        const double top = XY_TOP + row_h * static_cast<double>(row);
-        const Scale sx{cx - span_v / 2, cx + span_v / 2, left, left + size};
-        const Scale sy{cy - span_v / 2, cy + span_v / 2, top + size, top};
-        svg.frame(sx, sy, axis_name(s.cards, p.card, p.x) + " command position (pulses)",
-                  axis_name(s.cards, p.card, p.y) + " command position (pulses)");
+        std::string said;
         if (empty) {
-            const std::string said = moving.empty() ? "no axis moved"
-                                                    : cat("axes ", std::to_string(p.x), " and ",
-                                                          std::to_string(p.y), " did not move");
-            svg.text((sx.p0 + sx.p1) / 2, (sy.p0 + sy.p1) / 2, said, "title middle");
-            continue;
+            said = moving.empty() ? "no axis moved"
+                                  : cat("axes ", std::to_string(p.x), " and ", std::to_string(p.y),
+                                        " did not move");
         }
-        std::vector<std::pair<double, double>> pts;
-        pts.reserve(data.size());
-        for (const auto& [x, y] : data) pts.emplace_back(sx(x), sy(y));
-        svg.path(pts, simplify(data, PULSE_TOLERANCE),
-                 "class=\"xy\" data-card=\"" + std::to_string(p.card) + "\" data-x=\"" +
-                     std::to_string(p.x) + "\" data-y=\"" + std::to_string(p.y) +
-                     "\" stroke=\"#333\"");
-        // Where the path starts (open) and ends (filled).
-        if (!pts.empty()) {
-            svg.add("<circle cx=\"" + num(pts.front().first) + "\" cy=\"" +
-                    num(pts.front().second) + "\" r=\"4\" fill=\"white\" stroke=\"#333\"/>\n");
-            svg.add("<circle cx=\"" + num(pts.back().first) + "\" cy=\"" + num(pts.back().second) +
-                    "\" r=\"3\" fill=\"#333\"/>\n");
-        }
+        xy_panel(svg, s, layout, k, p, said);
     }
-
-    // Speed over time of every axis that moved.
-    {
-        double v0 = 0, v1 = 0;
-        for (const Curve& m : moving) {
-            for (std::size_t i = 0; i < s.size(); ++i) {
-                v0 = std::min(v0, s.state(i, m.card, m.axis).speed);
-                v1 = std::max(v1, s.state(i, m.card, m.axis).speed);
-            }
-        }
-        pad(v0, v1);
-        double t0 = summary.start, t1 = summary.end;
-        if (!(t1 > t0)) t1 = t0 + 1;
-        const Scale st{t0, t1, LEFT, W - RIGHT};
-        const Scale sv{v0, v1, speed_top + SPEED_H, speed_top};
-        svg.frame(st, sv, "virtual time (s)", "speed (pulses/s)");
-        if (moving.empty())
-            svg.text((st.p0 + st.p1) / 2, (sv.p0 + sv.p1) / 2, "no axis moved", "title middle");
-        double legend_x = LEFT;
-        for (const Curve& m : moving) {
-            std::vector<std::pair<double, double>> pts;
-            for (std::size_t i = 0; i < s.size(); ++i)
-                pts.emplace_back(st(s.times[i]), sv(s.state(i, m.card, m.axis).speed));
-            const std::string colour = AXIS_COLOURS[m.axis - 1];
-            svg.path(pts, simplify(pts, PIXEL_TOLERANCE),
-                     "class=\"speed\" data-card=\"" + std::to_string(m.card) + "\" data-axis=\"" +
-                         std::to_string(m.axis) + "\" stroke=\"" + colour + "\"" +
-                         (m.card > 0 ? " stroke-dasharray=\"6 3\"" : ""));
-            svg.line(legend_x, speed_top - 14, legend_x + 24, speed_top - 14,
-                     "stroke=\"" + colour + "\" stroke-width=\"3\"");
-            const std::string name = axis_name(s.cards, m.card, m.axis);
-            svg.text(legend_x + 30, speed_top - 10, name, "tick");
-            legend_x += 60 + 7.0 * static_cast<double>(name.size());
-        }
-    }
+    speed_panel(svg, s, layout, summary, moving);
     svg.add("</svg>\n");
     return std::move(svg.str());
 }

@@ -11,8 +11,7 @@ namespace kmc::console {
 void Recorder::rescan() {
     const std::lock_guard lock(mutex_);
     int n = 0;
-    kmcsim_axis a{};
-    while (n < MAX_CARDS && sim_.get_axis(n, 1, &a) == 0) ++n;
+    while (n < MAX_CARDS && watch::read_axis(api_, n, 1, watch::Detail::Motion).ok) ++n;
     series_ = Series{};
     series_.cards = n;
 }
@@ -31,15 +30,15 @@ void Recorder::sample_locked() {
     Series& s = series_;
     if (s.cards == 0) return;
     double t = 0.0;
-    sim_.time(&t);
+    api_.kmcsim_time(&t);
     const std::size_t width = static_cast<std::size_t>(s.cards) * AXES;
     std::vector<AxisState> now(width);
     for (int c = 0; c < s.cards; ++c) {
         for (int a = 1; a <= AXES; ++a) {
-            kmcsim_axis k{};
-            if (sim_.get_axis(c, a, &k) != 0) continue;
+            const watch::AxisReading k = watch::read_axis(api_, c, a, watch::Detail::Motion);
+            if (!k.ok) continue;
             now[static_cast<std::size_t>(c) * AXES + static_cast<std::size_t>(a - 1)] =
-                AxisState{k.command_pos, k.actual_pos, k.speed, k.driving != 0};
+                AxisState{k.command_pos, k.actual_pos, k.speed, k.driving};
         }
     }
     const std::size_t n = s.size();

@@ -1,6 +1,6 @@
 // The motion record behind `plot`: every axis of every simulated card,
-// sampled on virtual time. On the manual clock the console samples as it
-// moves the clock on; on the real clock a thread samples at a steady pace.
+// sampled on virtual time as the motion watch reads it. On the manual clock the console samples as
+// it moves the clock on; on the real clock a thread samples at a steady pace.
 #pragma once
 
 #include <condition_variable>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library.h"
+#include "watch.h"
 
 namespace kmc::console {
 
@@ -41,7 +42,7 @@ struct Series {
 
 class Recorder {
 public:
-    explicit Recorder(const SimApi& sim) : sim_(sim) {}
+    explicit Recorder(const watch::Api& api) : api_(api) {}
     ~Recorder() { stop_sampling(); }
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -65,7 +66,7 @@ private:
 
     void sample_locked();
 
-    const SimApi& sim_;
+    const watch::Api& api_;
     mutable std::mutex mutex_;
     Series series_;
     std::thread thread_;

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "kmc2615.h"
+#include "kmc2615const.h"
 #include "kmc2615sim.h"
 
 #define MAX_POINTS 2000
@@ -302,8 +303,12 @@ static int io_layout(const char* dir) {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("kmc2615-diagrams %d.%d\n", KMC_VERSION_MAJOR, KMC_VERSION_MINOR);
+        return 0;
+    }
     if (argc != 2) {
-        fprintf(stderr, "usage: kmc2615-diagrams DIR\n");
+        fprintf(stderr, "usage: kmc2615-diagrams DIR | --version\n");
         return 2;
     }
     return speed_profiles(argv[1]) || homing_timeline(argv[1]) || io_layout(argv[1]);

@@ -165,6 +165,53 @@ TEST(ConsoleExpect, ChecksReadingsAndNamesTheFailure) {
     }
 }
 
+// The homing state and error, the latch and the interpolation states read
+// as expect operands, with their names.
+TEST(ConsoleExpect, ReadsHomingLatchAndInterpolation) {
+    const TempDir tmp;
+    write_file(tmp.path + "/s.kmc",
+               std::string(SETUP) +
+                   "set_startv 0 2 100\n"
+                   "set_speed 0 2 1000\n"
+                   "set_acc 0 2 80\n"
+                   "expect latch 0 1 == none\n"
+                   "set_lock_position 0 1 KMC_LATCH_COMMAND KMC_EVENT_IN_FALLING\n"
+                   "pmove 0 1 30000\n"
+                   "sim input 0 1 TRIG 0 after 1\n"
+                   "wait 0 1\n"
+                   "expect latch 0 1 == done\n"
+                   "expect latchpos 0 1 > 0\n"
+                   "expect latchpos 0 1 < 30000\n"
+                   "expect inp 0 == idle\n"
+                   "inp_move2 0 1 2 -3000 4000\n"
+                   "expect inp 0 == busy\n"
+                   "expect inpstep 0 == idle\n"
+                   "wait 0 1\n"
+                   "expect inp 0 == KMC_INP_IDLE\n"
+                   "expect home 0 1 == ok\n"
+                   "expect homeerror 0 1 lacks KMC_HOMEERR_LIMIT\n"
+                   "set_home_mode 0 1 50 0 -1 -1 0 KMC_HOME_DIR_MINUS 0 0 0 KMC_HOME_KEEP_POS 0\n"
+                   "sim input 0 1 LMT- 0 after 0.2\n"
+                   "home 0 1\n"
+                   "wait 0 1\n"
+                   "expect home 0 1 == error\n"
+                   "expect homeerror 0 1 has KMC_HOMEERR_LIMIT\n"
+                   "expect home 0 1 == ok\n");
+    const ConsoleRun r = run_console({"--manual", "s.kmc"}, "", tmp.path);
+    EXPECT_EQ(r.err, "s.kmc:31: error: expect failed: home 0 1 == ok: home 0 1 is 1 (error)\n");
+    EXPECT_EQ(r.status, 1);
+
+    const ConsoleRun bad = run_console(manual(),
+                                       "kmc2615_initial\n"
+                                       "expect inp 0 1 == idle\n"
+                                       "expect latch 0 1 == maybe\n"
+                                       "expect homeerror 0 1 == 0x3C\n");
+    EXPECT_EQ(lines(bad.err), (std::vector<std::string>{
+                                  "error: expect: inp: expects CARD",
+                                  "error: expect: 'maybe' is not a state of latch (none, done)",
+                              }));
+}
+
 TEST(ConsoleScript, ARefusedCallFailsTheRunAndStrictStopsAtIt) {
     const TempDir tmp;
     write_file(tmp.path + "/s.kmc",

@@ -69,6 +69,32 @@ TEST(ConsoleClock, LongDrivesEndWithinBoundedSteps) {
     EXPECT_EQ(out[9].rfind("wait 0 2: done, pos 100000", 0), 0u) << out[9];
 }
 
+// With --manual the clock stands at exactly 0 until the console moves it,
+// so the documented limit stop (docs/console.md, Clock) ends at the same
+// pulse on every run.
+TEST(ConsoleClock, TheManualClockStartsAtZeroOnEveryRun) {
+    const std::string script =
+        "sim time\n"
+        "kmc2615_initial\n"
+        "sim time\n"
+        "set_startv 0 1 1000\n"
+        "set_speed 0 1 8000\n"
+        "set_acc 0 1 1000\n"
+        "continue_move 0 1 0\n"
+        "sim input 0 1 LMT+ 0 at 0.5\n"
+        "sim advance 0.6\n"
+        "get_command_pos 0 1\n";
+    for (int run = 0; run < 3; ++run) {
+        const ConsoleRun r = run_console({"--manual"}, script);
+        EXPECT_EQ(r.err, "");
+        const auto out = lines(r.out);
+        ASSERT_EQ(out.size(), 8u) << r.out;
+        EXPECT_EQ(out[0], "t = 0.000000 s (manual clock)");
+        EXPECT_EQ(out[2], "t = 0.000000 s (manual clock)");
+        EXPECT_EQ(out[7], "get_command_pos(0, 1) = 0, pos = 3804");  // 252 + (0.5 - 0.056) x 8000
+    }
+}
+
 // A script that ends, or quits, with an axis driving stops it and says so.
 TEST(ConsoleClock, AScriptLeavingWithAnAxisDrivingStopsIt) {
     for (const char* end : {"", "quit\n"}) {

@@ -8,6 +8,7 @@
 
 #include "functions.h"
 #include "help.h"
+#include "kmc2615const.h"
 #include "run_console.h"
 #include "xml_check.h"
 
@@ -143,7 +144,7 @@ TEST(ConsoleScript, StopsAtItsFirstErrorNamingTheLine) {
                "pmove 0 1\n"
                "echo two\n");
     const ConsoleRun r = run_console({"--manual", "s.kmc"}, "", dir);
-    EXPECT_EQ(r.out, "one\n");
+    EXPECT_EQ(r.out, "one\ns.kmc: stopped at line 4: 0 checks passed, no call refused\n");
     EXPECT_EQ(r.err, "s.kmc:4: error: pmove: expects 3 arguments (card axis pulses), got 2\n");
     EXPECT_EQ(r.status, 1);
 }
@@ -154,9 +155,69 @@ TEST(ConsoleScript, AScriptRunsOtherScriptsAndQuitEndsAll) {
     write_file(dir + "/inner.kmc", "echo inner\nquit 3\necho not reached\n");
     write_file(dir + "/outer.kmc", "echo outer\nrun inner.kmc\necho not reached either\n");
     const ConsoleRun r = run_console({"--manual", "outer.kmc"}, "", dir);
-    EXPECT_EQ(r.out, "outer\ninner\n");
+    EXPECT_EQ(r.out,
+              "outer\ninner\nouter.kmc: quit at inner.kmc:2: 0 checks passed, no call refused\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 3);
+}
+
+// A script ends with a line that counts its checks and names the calls
+// the library refused, with where they are.
+TEST(ConsoleScript, ClosesWithASummaryOfChecksAndRefusedCalls) {
+    const TempDir tmp;
+    const std::string& dir = tmp.path;
+    write_file(dir + "/inner.kmc", "set_speed 0 7 1\nexpect result == 1\n");
+    write_file(dir + "/outer.kmc",
+               "kmc2615_initial\n"
+               "expect result == 1\n"
+               "pmove 0 9 100\n"
+               "run inner.kmc\n"
+               "expect result == 1\n"
+               "expect pos 0 1 == 5\n"
+               "echo not reached\n");
+    const ConsoleRun r = run_console({"--manual", "outer.kmc"}, "", dir);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(lines(r.out).empty()) << r.out;
+    EXPECT_EQ(lines(r.out).back(),
+              "outer.kmc: stopped at line 6: 3 checks passed, 1 failed, 2 calls refused: "
+              "pmove (line 3), set_speed (inner.kmc:1)");
+
+    write_file(dir + "/ok.kmc", "kmc2615_initial\nexpect result == 1\n");
+    const ConsoleRun ok = run_console({"--manual", "ok.kmc"}, "", dir);
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out,
+              "kmc2615_initial() = 1 (1 card found)\n"
+              "ok.kmc: done: 1 check passed, no call refused\n");
+}
+
+// --version and --help, and the paths docs/console.md shows: those of a
+// build folder made by hand.
+TEST(ConsoleScript, TellsItsVersionAndWhatMovesTheManualClock) {
+    const ConsoleRun v = run_console({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "kmc2615-console " + std::to_string(KMC_VERSION_MAJOR) + "." +
+                         std::to_string(KMC_VERSION_MINOR) + "\n");
+    EXPECT_EQ(v.err, "");
+    const ConsoleRun h = run_console({"--help"});
+    EXPECT_NE(h.out.find("'sim advance', 'sleep'\n                  and 'wait'"), std::string::npos)
+        << h.out;
+}
+
+TEST(ConsoleDocs, TheProgramPathsAreThoseOfABuildFolder) {
+    const std::string doc = read_file(KMC_SOURCE_DIR "/docs/console.md");
+    const std::string console = KMC_CONSOLE;
+    int paths = 0;
+    for (std::size_t at = doc.find("build/"); at != std::string::npos;
+         at = doc.find("build/", at + 1)) {
+        const std::size_t end = doc.find_first_of(" \n`", at);
+        const std::string path = doc.substr(at, end - at);
+        if (!path.ends_with("/kmc2615-console")) continue;
+        ++paths;
+        // build/tools/console/kmc2615-console in a folder called build.
+        const std::string in_tree = path.substr(path.find('/'));
+        EXPECT_TRUE(console.ends_with(in_tree)) << path << " is not where a build puts " << console;
+    }
+    EXPECT_GT(paths, 0);
 }
 
 TEST(ConsoleScript, AMissingScriptFileIsReported) {

@@ -133,6 +133,17 @@ TEST(ConsoleTerminal, LeavingWithAnAxisDrivingAsksAndSavesTheHistory) {
     EXPECT_EQ(history.find("\ns\n"), std::string::npos) << history;  // answers are no history
 }
 
+// The question on leaving takes its answer as one key, without Enter.
+TEST(ConsoleTerminal, LeavingTakesTheAnswerAsOneKey) {
+    Terminal t({});
+    setup(t);
+    t.line("continue_move 0 1 0");
+    t.line("quit");
+    ASSERT_TRUE(t.wait_for("or stay (Enter)?")) << joined(t.screen());
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for("Decelerating stop of every axis.", 20)) << joined(t.screen());
+}
+
 // A termination request stops the axes and leaves the normal way: the
 // history is saved.
 TEST(ConsoleTerminal, TerminationStopsTheAxesAndSavesTheHistory) {
@@ -206,6 +217,20 @@ TEST(ConsoleTerminal, MonitorJogKeysMoveTheSelectedAxis) {
     EXPECT_TRUE(has(t.screen(), "^C: decelerating stop of every axis")) << joined(t.screen());
     t.line("wait 0 3 5");
     EXPECT_TRUE(t.wait_for("wait 0 3: done")) << joined(t.screen());
+}
+
+// Jogging an axis whose speed was never set: it cannot start, and the
+// monitor says so.
+TEST(ConsoleTerminal, MonitorTellsWhyAJogDidNotStart) {
+    Terminal t({"--manual"});
+    setup(t);
+    t.line("monitor");
+    ASSERT_TRUE(t.wait_for("KMC2615 monitor: card 0")) << joined(t.screen());
+    t.keys({"2", "+"});
+    ASSERT_TRUE(t.wait_for("jog axis 2: it did not start", 20)) << joined(t.screen());
+    EXPECT_TRUE(has(t.screen(), "set_speed")) << joined(t.screen());
+    EXPECT_EQ(monitor_position(t.screen(), 2), 0);
+    t.keys({"q"});
 }
 #endif
 

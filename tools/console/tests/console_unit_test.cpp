@@ -482,6 +482,7 @@ TEST(ConsoleCompletion, OffersWhatFitsWhereTheCursorIs) {
         {"sim trace ", "d", {"dump"}},
         {"help ", "m", {"modes"}},
         {"expect ", "st", {"status", "stopdata"}},
+        {"expect ", "lat", {"latch", "latchpos"}},
         {"expect input 0 ", "E", {"EMG"}},
         {"expect input 0 2 ", "IN", {"INPOS", "IN3", "IN4", "IN5", "IN6"}},
         {"expect input 0 LMT+ ", "=", {"=="}},

@@ -3,56 +3,70 @@
 #include <cinttypes>
 #include <string>
 
-#include "console.h"
+#include "commands.h"
 #include "help.h"
 #include "names.h"
 #include "parse.h"
 #include "text.h"
 
 namespace kmc::console {
+namespace {
 
-struct Console::SimCommand {
+Outcome sim_help(Context& ctx, const Words& w, std::string& error);
+Outcome sim_time(Context& ctx, const Words& w, std::string& error);
+Outcome sim_advance(Context& ctx, const Words& w, std::string& error);
+Outcome sim_run(Context& ctx, const Words& w, std::string& error);
+Outcome sim_manual(Context& ctx, const Words& w, std::string& error);
+Outcome sim_input(Context& ctx, const Words& w, std::string& error);
+Outcome sim_encoder(Context& ctx, const Words& w, std::string& error);
+Outcome sim_handwheel(Context& ctx, const Words& w, std::string& error);
+Outcome sim_step(Context& ctx, const Words& w, std::string& error);
+Outcome sim_axis(Context& ctx, const Words& w, std::string& error);
+Outcome sim_outputs(Context& ctx, const Words& w, std::string& error);
+Outcome sim_trace(Context& ctx, const Words& w, std::string& error);
+Outcome sim_sample(Context& ctx, const Words& w, std::string& error);
+Outcome sim_reset(Context& ctx, const Words& w, std::string& error);
+Outcome sim_card(Context& ctx, const Words& w, std::string& error);
+
+struct SimCommand {
     std::string_view name;
     std::string_view usage;
     std::string_view summary;
     std::size_t min_args, max_args;
-    Outcome (Console::*run)(const Words&, std::string&);
+    Command run;
 };
 
-const Console::SimCommand Console::SIM_COMMANDS[] = {
-    {"help", "sim help", "these commands", 0, 0, &Console::sim_help},
-    {"time", "sim time", "the virtual time and the clock", 0, 0, &Console::sim_time},
+constexpr SimCommand SIM_COMMANDS[] = {
+    {"help", "sim help", "these commands", 0, 0, &sim_help},
+    {"time", "sim time", "the virtual time and the clock", 0, 0, &sim_time},
     {"advance", "sim advance SECONDS",
      "let virtual time pass (the manual clock moves on; the real one is waited for)", 1, 1,
-     &Console::sim_advance},
+     &sim_advance},
     {"run", "sim run [RATE]", "virtual time follows the machine's clock, RATE times as fast", 0, 1,
-     &Console::sim_run},
-    {"manual", "sim manual", "virtual time moves only with sim advance and wait", 0, 0,
-     &Console::sim_manual},
+     &sim_run},
+    {"manual", "sim manual", "time moves only with sim advance, sleep and wait", 0, 0, &sim_manual},
     {"input", "sim input CARD AXIS INPUT LEVEL [at TIME | after SECONDS]",
-     "set an input's raw level, now or later (the inputs are listed below)", 4, 6,
-     &Console::sim_input},
+     "set an input's raw level, now or later (the inputs are listed below)", 4, 6, &sim_input},
     {"encoder", "sim encoder CARD AXIS VALUE", "drive the actual position directly", 3, 3,
-     &Console::sim_encoder},
+     &sim_encoder},
     {"handwheel", "sim handwheel CARD AXIS COUNTS", "turn the manual pulse generator", 3, 3,
-     &Console::sim_handwheel},
-    {"step", "sim step CARD", "one rising edge of the external step signal", 1, 1,
-     &Console::sim_step},
+     &sim_handwheel},
+    {"step", "sim step CARD", "one rising edge of the external step signal", 1, 1, &sim_step},
     {"axis", "sim axis CARD AXIS", "the axis as the card holds it: positions, speed, RR1, RR2", 2,
-     2, &Console::sim_axis},
-    {"outputs", "sim outputs CARD", "the levels of the card's output lines", 1, 1,
-     &Console::sim_outputs},
+     2, &sim_axis},
+    {"outputs", "sim outputs CARD", "the levels of the card's output lines", 1, 1, &sim_outputs},
     {"trace", "sim trace on|off|dump", "record port accesses; dump prints and empties the record",
-     1, 1, &Console::sim_trace},
+     1, 1, &sim_trace},
     {"sample", "sim sample SECONDS", "virtual time between the samples of plot (0.001)", 1, 1,
-     &Console::sim_sample},
+     &sim_sample},
     {"reset", "sim reset", "an empty bus on the manual clock at 0 (then sim card)", 0, 0,
-     &Console::sim_reset},
-    {"card", "sim card BUS DEVICE FUNCTION BAR3", "add a card to the bus", 4, 4,
-     &Console::sim_card},
+     &sim_reset},
+    {"card", "sim card BUS DEVICE FUNCTION BAR3", "add a card to the bus", 4, 4, &sim_card},
 };
 
-std::vector<std::string> Console::sim_command_names() {
+}  // namespace
+
+std::vector<std::string> sim_command_names() {
     std::vector<std::string> names;
     for (const SimCommand& c : SIM_COMMANDS) names.emplace_back(c.name);
     return names;
@@ -102,8 +116,8 @@ bool card_axis(const SimApi& sim, std::string_view cmd, const std::vector<std::s
 
 }  // namespace
 
-Console::Outcome Console::sim(const Words& w, std::string& error) {
-    if (!sim_) {
+Outcome sim_command(Context& ctx, const Words& w, std::string& error) {
+    if (!ctx.sim) {
         error = "sim: needs the simulated card (the console runs on a real card)";
         return Outcome::Error;
     }
@@ -123,65 +137,67 @@ Console::Outcome Console::sim(const Words& w, std::string& error) {
                     " arguments (" + std::string(c.usage) + "), got " + std::to_string(got);
             return Outcome::Error;
         }
-        return (this->*c.run)(rest, error);
+        return c.run(ctx, rest, error);
     }
     error = "sim: unknown command '" + std::string(w[1]) + "' (sim help lists them)";
     return Outcome::Error;
 }
 
-Console::Outcome Console::sim_help(const Words&, std::string&) {
-    std::fprintf(out_, "Commands of the simulated card\n");
-    for (const SimCommand& c : SIM_COMMANDS) help_command(out_, {c.name, c.usage, c.summary});
-    std::fprintf(out_, "Inputs:");
+namespace {
+
+Outcome sim_help(Context& ctx, const Words&, std::string&) {
+    std::fprintf(ctx.out, "Commands of the simulated card\n");
+    for (const SimCommand& c : SIM_COMMANDS) help_command(ctx.out, {c.name, c.usage, c.summary});
+    std::fprintf(ctx.out, "Inputs:");
     for (const Signal& i : signals())
-        std::fprintf(out_, " %.*s", static_cast<int>(i.name.size()), i.name.data());
-    std::fprintf(out_, "\n  (EMG is one per card; any case); LEVEL 0/low or 1/high\n");
+        std::fprintf(ctx.out, " %.*s", static_cast<int>(i.name.size()), i.name.data());
+    std::fprintf(ctx.out, "\n  (EMG is one per card; any case); LEVEL 0/low or 1/high\n");
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_time(const Words&, std::string&) {
-    if (options_.manual_clock) {
-        std::fprintf(out_, "t = %.6f s (manual clock)\n", now());
+Outcome sim_time(Context& ctx, const Words&, std::string&) {
+    if (ctx.options.manual_clock) {
+        std::fprintf(ctx.out, "t = %.6f s (manual clock)\n", now(ctx));
     } else {
-        std::fprintf(out_, "t = %.6f s (real clock, rate %g)\n", now(), options_.rate);
+        std::fprintf(ctx.out, "t = %.6f s (real clock, rate %g)\n", now(ctx), ctx.options.rate);
     }
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_advance(const Words& w, std::string& error) {
+Outcome sim_advance(Context& ctx, const Words& w, std::string& error) {
     double seconds = 0;
     if (!clock_seconds("sim advance", "SECONDS", w[1], seconds, error)) return Outcome::Error;
-    if (now() + seconds > CLOCK_LIMIT) {
+    if (now(ctx) + seconds > CLOCK_LIMIT) {
         error = "sim advance: SECONDS: the virtual clock would pass what it holds (" +
                 std::to_string(static_cast<long long>(CLOCK_LIMIT)) + " s)";
         return Outcome::Error;
     }
-    if (!pass_time(seconds)) {
+    if (!pass_time(ctx, seconds)) {
         error = "sim advance: interrupted";
         return Outcome::Error;
     }
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_run(const Words& w, std::string& error) {
+Outcome sim_run(Context& ctx, const Words& w, std::string& error) {
     double rate = 1.0;
     if (w.size() == 2 && !real_word("sim run", "RATE", w[1], 1e-6, rate, error))
         return Outcome::Error;
-    options_.manual_clock = false;
-    options_.rate = rate;
-    apply_clock();
+    ctx.options.manual_clock = false;
+    ctx.options.rate = rate;
+    apply_clock(ctx);
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_manual(const Words&, std::string&) {
-    options_.manual_clock = true;
-    apply_clock();
+Outcome sim_manual(Context& ctx, const Words&, std::string&) {
+    ctx.options.manual_clock = true;
+    apply_clock(ctx);
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_input(const Words& w, std::string& error) {
+Outcome sim_input(Context& ctx, const Words& w, std::string& error) {
     int card = 0, axis = 0;
-    if (!card_axis(*sim_, "sim input", w, 1, true, card, axis, error)) return Outcome::Error;
+    if (!card_axis(*ctx.sim, "sim input", w, 1, true, card, axis, error)) return Outcome::Error;
     const Signal* input = find_signal(w[3]);
     if (!input) {
         error = "sim input: INPUT: unknown input '" + std::string(w[3]) + "' (sim help lists them)";
@@ -194,8 +210,8 @@ Console::Outcome Console::sim_input(const Words& w, std::string& error) {
         return Outcome::Error;
     }
     if (w.size() == 5) {
-        sim_->set_input(card, axis, input->sim_input, static_cast<int>(level));
-        if (recorder_) recorder_->sample();
+        ctx.sim->set_input(card, axis, input->sim_input, static_cast<int>(level));
+        if (ctx.recorder) ctx.recorder->sample();
         return Outcome::Ok;
     }
     if (w.size() != 7 || (w[5] != "at" && w[5] != "after")) {
@@ -205,95 +221,96 @@ Console::Outcome Console::sim_input(const Words& w, std::string& error) {
     double t = 0;
     if (!clock_seconds("sim input", w[5] == "at" ? "TIME" : "SECONDS", w[6], t, error))
         return Outcome::Error;
-    if (w[5] == "after") t += now();
+    if (w[5] == "after") t += now(ctx);
     if (t > CLOCK_LIMIT) {
         error = "sim input: the time is beyond what the virtual clock holds";
         return Outcome::Error;
     }
-    if (sim_->set_input_at(card, axis, input->sim_input, static_cast<int>(level), t) != 0) {
+    if (ctx.sim->set_input_at(card, axis, input->sim_input, static_cast<int>(level), t) != 0) {
         error = "sim input: the time " + std::to_string(t) + " s has passed (now " +
-                std::to_string(now()) + " s)";
+                std::to_string(now(ctx)) + " s)";
         return Outcome::Error;
     }
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_encoder(const Words& w, std::string& error) {
+Outcome sim_encoder(Context& ctx, const Words& w, std::string& error) {
     int card = 0, axis = 0;
     Value v;
-    if (!card_axis(*sim_, "sim encoder", w, 1, true, card, axis, error)) return Outcome::Error;
+    if (!card_axis(*ctx.sim, "sim encoder", w, 1, true, card, axis, error)) return Outcome::Error;
     if (auto e = parse_value(w[3], Type::I32, v)) {
         error = "sim encoder: VALUE: " + *e;
         return Outcome::Error;
     }
-    sim_->set_actual_pos(card, axis, static_cast<int32_t>(static_cast<uint32_t>(v.integer)));
-    if (recorder_) recorder_->sample();
+    ctx.sim->set_actual_pos(card, axis, static_cast<int32_t>(static_cast<uint32_t>(v.integer)));
+    if (ctx.recorder) ctx.recorder->sample();
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_handwheel(const Words& w, std::string& error) {
+Outcome sim_handwheel(Context& ctx, const Words& w, std::string& error) {
     int card = 0, axis = 0;
     int64_t counts = 0;
-    if (!card_axis(*sim_, "sim handwheel", w, 1, true, card, axis, error) ||
+    if (!card_axis(*ctx.sim, "sim handwheel", w, 1, true, card, axis, error) ||
         !int_word("sim handwheel", "COUNTS", w[3], INT32_MIN, INT32_MAX, counts, error))
         return Outcome::Error;
-    sim_->handwheel(card, axis, static_cast<int>(counts));
-    if (recorder_) recorder_->sample();
+    ctx.sim->handwheel(card, axis, static_cast<int>(counts));
+    if (ctx.recorder) ctx.recorder->sample();
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_step(const Words& w, std::string& error) {
+Outcome sim_step(Context& ctx, const Words& w, std::string& error) {
     int card = 0, axis = 0;
-    if (!card_axis(*sim_, "sim step", w, 1, false, card, axis, error)) return Outcome::Error;
-    sim_->step_signal(card);
-    if (recorder_) recorder_->sample();
+    if (!card_axis(*ctx.sim, "sim step", w, 1, false, card, axis, error)) return Outcome::Error;
+    ctx.sim->step_signal(card);
+    if (ctx.recorder) ctx.recorder->sample();
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_axis(const Words& w, std::string& error) {
+Outcome sim_axis(Context& ctx, const Words& w, std::string& error) {
     int card = 0, axis = 0;
-    if (!card_axis(*sim_, "sim axis", w, 1, true, card, axis, error)) return Outcome::Error;
+    if (!card_axis(*ctx.sim, "sim axis", w, 1, true, card, axis, error)) return Outcome::Error;
     kmcsim_axis a{};
-    sim_->get_axis(card, axis, &a);
+    ctx.sim->get_axis(card, axis, &a);
     std::fprintf(
-        out_, "card %d axis %d: command %" PRId32 ", actual %" PRId32 ", speed %.6g p/s, %s\n",
+        ctx.out, "card %d axis %d: command %" PRId32 ", actual %" PRId32 ", speed %.6g p/s, %s\n",
         card, axis, a.command_pos, a.actual_pos, a.speed, a.driving != 0 ? "driving" : "idle");
     const std::string rr1 = bit_names(static_cast<uint32_t>(a.rr1), rr1_bits());
-    std::fprintf(out_, "  RR1 0x%04" PRIX32 "%s%s\n", static_cast<uint32_t>(a.rr1) & 0xFFFF,
+    std::fprintf(ctx.out, "  RR1 0x%04" PRIX32 "%s%s\n", static_cast<uint32_t>(a.rr1) & 0xFFFF,
                  rr1.empty() ? "" : ": ", rr1.c_str());
     // The raw levels of the inputs that RR2 carries, by their names.
     std::string levels;
-    for (const auto& [bit, signal] :
-         {std::pair{3, "LMT+"}, std::pair{2, "LMT-"}, std::pair{4, "ALARM"}, std::pair{5, "EMG"},
-          std::pair{6, "INPOS"}}) {
+    for (const auto& [mask, signal] :
+         {std::pair{KMCSIM_RR2_LMT_PLUS, "LMT+"}, std::pair{KMCSIM_RR2_LMT_MINUS, "LMT-"},
+          std::pair{KMCSIM_RR2_ALARM, "ALARM"}, std::pair{KMCSIM_RR2_EMG, "EMG"},
+          std::pair{KMCSIM_RR2_INPOS, "INPOS"}}) {
         levels += cat(levels.empty() ? "" : ", ", find_signal(signal)->name, " ",
-                      (a.rr2 >> bit & 1) != 0 ? "high" : "low");
+                      (a.rr2 & mask) != 0 ? "high" : "low");
     }
     const std::string rr2 = bit_names(static_cast<uint32_t>(a.rr2), rr2_bits());
-    std::fprintf(out_, "  RR2 0x%04" PRIX32 ": %s%s%s\n", static_cast<uint32_t>(a.rr2) & 0xFFFF,
+    std::fprintf(ctx.out, "  RR2 0x%04" PRIX32 ": %s%s%s\n", static_cast<uint32_t>(a.rr2) & 0xFFFF,
                  levels.c_str(), rr2.empty() ? "" : "; ", rr2.c_str());
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_outputs(const Words& w, std::string& error) {
+Outcome sim_outputs(Context& ctx, const Words& w, std::string& error) {
     int card = 0, axis = 0;
-    if (!card_axis(*sim_, "sim outputs", w, 1, false, card, axis, error)) return Outcome::Error;
+    if (!card_axis(*ctx.sim, "sim outputs", w, 1, false, card, axis, error)) return Outcome::Error;
     int32_t wr4 = 0, axis_bits = 0;
-    sim_->get_outputs(card, &wr4, &axis_bits);
+    ctx.sim->get_outputs(card, &wr4, &axis_bits);
     int32_t level[32] = {};
     for (const Output& o : outputs()) level[o.bit] = output_level(o, wr4, axis_bits);
-    print_outputs(card, level, "the lines' levels");
-    std::fprintf(out_, "registers: WR4 0x%04" PRIX32 "; WR3 bits 8-11 of axes 1-4:",
+    print_outputs(ctx, card, level, "the lines' levels");
+    std::fprintf(ctx.out, "registers: WR4 0x%04" PRIX32 "; WR3 bits 8-11 of axes 1-4:",
                  static_cast<uint32_t>(wr4) & 0xFFFF);
     for (int a = 0; a < AXES; ++a)
-        std::fprintf(out_, " 0x%X", static_cast<unsigned>(axis_bits) >> (4 * a) & 0xF);
-    std::fprintf(out_, "\n");
+        std::fprintf(ctx.out, " 0x%X", static_cast<unsigned>(axis_bits) >> (4 * a) & 0xF);
+    std::fprintf(ctx.out, "\n");
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
+Outcome sim_trace(Context& ctx, const Words& w, std::string& error) {
     if (w[1] == "on" || w[1] == "off") {
-        sim_->trace_enable(w[1] == "on" ? 1 : 0);
+        ctx.sim->trace_enable(w[1] == "on" ? 1 : 0);
         return Outcome::Ok;
     }
     if (w[1] != "dump") {
@@ -303,7 +320,7 @@ Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
     // Card windows by the bases the library found.
     uint32_t bases[MAX_CARDS] = {};
     int windows = 0;
-    if (auto get_address = KMC_LIB(lib_, get_address)) {
+    if (auto get_address = KMC_LIB(ctx.lib, get_address)) {
         for (int c = 0; c < MAX_CARDS; ++c) {
             int32_t base = 0;
             get_address(c, &base);
@@ -314,7 +331,7 @@ Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
     std::vector<kmcsim_access> chunk(4096);
     long total = 0;
     for (;;) {
-        const int n = sim_->trace_read(chunk.data(), static_cast<int>(chunk.size()));
+        const int n = ctx.sim->trace_read(chunk.data(), static_cast<int>(chunk.size()));
         if (n <= 0) break;
         for (int i = 0; i < n; ++i) {
             const kmcsim_access& a = chunk[static_cast<std::size_t>(i)];
@@ -325,60 +342,61 @@ Console::Outcome Console::sim_trace(const Words& w, std::string& error) {
             if (card >= 0 && a.width == 2 && (a.port - bases[card]) % 2 == 0) {
                 const unsigned reg = (a.port - bases[card]) / 2;
                 std::string where = windows > 1 ? "card " + std::to_string(card) + " " : "";
-                std::fprintf(out_, "%12.6f  %s%s%u %s 0x%04" PRIX32 "\n", a.time, where.c_str(),
+                std::fprintf(ctx.out, "%12.6f  %s%s%u %s 0x%04" PRIX32 "\n", a.time, where.c_str(),
                              a.write != 0u ? "WR" : "RR", reg, arrow, a.value & 0xFFFF);
             } else {
-                std::fprintf(out_, "%12.6f  port 0x%04X %s 0x%0*" PRIX32 " (%u-bit)\n", a.time,
+                std::fprintf(ctx.out, "%12.6f  port 0x%04X %s 0x%0*" PRIX32 " (%u-bit)\n", a.time,
                              a.port, arrow, a.width * 2, a.value, a.width * 8u);
             }
         }
         total += n;
     }
-    const int dropped = sim_->trace_dropped();
-    std::fprintf(out_, "trace: %ld accesses", total);
-    if (dropped > 0) std::fprintf(out_, ", %d more not recorded (the record was full)", dropped);
-    std::fprintf(out_, "\n");
+    const int dropped = ctx.sim->trace_dropped();
+    std::fprintf(ctx.out, "trace: %ld accesses", total);
+    if (dropped > 0) std::fprintf(ctx.out, ", %d more not recorded (the record was full)", dropped);
+    std::fprintf(ctx.out, "\n");
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_sample(const Words& w, std::string& error) {
+Outcome sim_sample(Context& ctx, const Words& w, std::string& error) {
     double t = 0;
     if (!real_word("sim sample", "SECONDS", w[1], 1e-6, t, error) ||
         !clock_seconds("sim sample", "SECONDS", w[1], t, error))
         return Outcome::Error;
-    sample_period_ = t;
-    apply_clock();
+    ctx.sample_period = t;
+    apply_clock(ctx);
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_reset(const Words&, std::string&) {
-    sim_->reset();
-    options_.manual_clock = true;
-    recorder_->rescan();
-    apply_clock();
-    plans_ = {};
+Outcome sim_reset(Context& ctx, const Words&, std::string&) {
+    ctx.sim->reset();
+    ctx.options.manual_clock = true;
+    ctx.recorder->rescan();
+    apply_clock(ctx);
+    ctx.watch.forget();
     return Outcome::Ok;
 }
 
-Console::Outcome Console::sim_card(const Words& w, std::string& error) {
+Outcome sim_card(Context& ctx, const Words& w, std::string& error) {
     int64_t bus = 0, device = 0, function = 0, bar3 = 0;
     if (!int_word("sim card", "BUS", w[1], 0, 255, bus, error) ||
         !int_word("sim card", "DEVICE", w[2], 0, 31, device, error) ||
         !int_word("sim card", "FUNCTION", w[3], 0, 7, function, error) ||
         !int_word("sim card", "BAR3", w[4], 0, 0xFFFFFFFF, bar3, error))
         return Outcome::Error;
-    const int n = sim_->add_card(static_cast<int>(bus), static_cast<int>(device),
-                                 static_cast<int>(function), static_cast<uint32_t>(bar3));
+    const int n = ctx.sim->add_card(static_cast<int>(bus), static_cast<int>(device),
+                                    static_cast<int>(function), static_cast<uint32_t>(bar3));
     if (n < 0) {
         error = "sim card: the bus refused the card (place taken or out of range)";
         return Outcome::Error;
     }
-    recorder_->rescan();
-    std::fprintf(out_,
+    ctx.recorder->rescan();
+    std::fprintf(ctx.out,
                  "sim card %d: bus %" PRId64 " device %" PRId64 " function %" PRId64
                  ", base 0x%04" PRIX64 "\n",
                  n, bus, device, function, bar3 & 0xFFFFFFFC);
     return Outcome::Ok;
 }
 
+}  // namespace
 }  // namespace kmc::console

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "console.h"
+#include "commands.h"
 #include "expect.h"
 #include "names.h"
 #include "parse.h"
@@ -38,82 +38,113 @@ std::string cell(int number, int32_t level) {
 }
 
 constexpr std::pair<Kind, const char*> AXIS_READERS[] = {
-    {Kind::Pos, "get_command_pos"}, {Kind::Actual, "get_actual_pos"}, {Kind::Speed, "get_speed"},
-    {Kind::Status, "get_status"},   {Kind::Stopdata, "get_stopdata"},
+    {Kind::Pos, "get_command_pos"},   {Kind::Actual, "get_actual_pos"},
+    {Kind::Speed, "get_speed"},       {Kind::Status, "get_status"},
+    {Kind::Stopdata, "get_stopdata"}, {Kind::HomeError, "get_home_error"},
+    {Kind::Latch, "get_lock_status"}, {Kind::LatchPos, "get_lock_position"},
+};
+constexpr std::pair<Kind, const char*> CARD_READERS[] = {
+    {Kind::Inp, "get_inp_status"},
+    {Kind::InpStep, "get_inp_status2"},
 };
 
-}  // namespace
-
-bool Console::read_operand(const Operand& o, double& value, std::string& error) {
-    int32_t v = 0;
+// A reading through the library: its function's name and its result, -1
+// when the library does not export it.
+struct Read {
     const char* name = nullptr;
     int32_t rc = 0;
-    switch (o.kind) {
-    case Kind::Number:
-    case Kind::Name:
-        value = o.number;
-        return true;
-    case Kind::Result:
-        if (!has_result_) {
-            error = "expect: result: no function has been called yet";
-            return false;
-        }
-        value = static_cast<double>(last_result_);
-        return true;
-    case Kind::Time:
-        // Virtual time on the simulator; on a card the seconds the console ran.
-        value = sim_ ? now() : now() - session_start_;
-        return true;
-    case Kind::Driving: {
-        name = "get_home_status";
-        int32_t state = 0;
-        const auto f = KMC_LIB(lib_, get_home_status);
-        rc = f ? f(o.card, o.axis, &v, &state) : -1;
-        break;
+    int32_t value = 0;
+    bool of_card = false;
+};
+
+Read read_library(const Context& ctx, const Operand& o) {
+    Read r;
+    if (o.kind == Kind::Driving || o.kind == Kind::Home) {
+        r.name = "get_home_status";
+        int32_t driving = 0, state = 0;
+        const auto f = KMC_LIB(ctx.lib, get_home_status);
+        r.rc = f ? f(o.card, o.axis, &driving, &state) : -1;
+        r.value = o.kind == Kind::Driving ? driving : state;
+        return r;
     }
-    default:
-        // The readings of one axis through a function of (card, axis, value).
-        for (const auto& [kind, reader] : AXIS_READERS) {
-            if (kind != o.kind) continue;
-            name = reader;
-            const auto f = lib_.get<decltype(&::get_command_pos)>(reader);
-            rc = f ? f(o.card, o.axis, &v) : -1;
-        }
-        break;
-    case Kind::Input:
-        v = -1;
-        if (auto f = KMC_LIB(lib_, read_bit)) v = f(o.card, o.bit);
-        if (v < 0) {
-            error = cat("expect: ", call_text("read_bit", o.card, o.bit), " = -1 (invalid card)");
-            return false;
-        }
-        value = v;
-        return true;
-    case Kind::Output:
-        v = -1;
-        if (auto f = KMC_LIB(lib_, get_out)) v = f(o.card, o.bit);
-        if (v < 0) {
-            error = cat("expect: ", call_text("get_out", o.card, o.bit),
-                        " = -1 (invalid card, or -1 written)");
-            return false;
-        }
-        value = v;
-        return true;
+    // The readings of one axis through a function of (card, axis, value).
+    for (const auto& [kind, reader] : AXIS_READERS) {
+        if (kind != o.kind) continue;
+        r.name = reader;
+        const auto f = ctx.lib.get<decltype(&::get_command_pos)>(reader);
+        r.rc = f ? f(o.card, o.axis, &r.value) : -1;
     }
-    if (rc == -1) {
-        error = cat("expect: ", name, " is not exported by ", lib_.file());
-        return false;
+    // And of a card, through a function of (card, value).
+    for (const auto& [kind, reader] : CARD_READERS) {
+        if (kind != o.kind) continue;
+        r.name = reader;
+        r.of_card = true;
+        const auto f = ctx.lib.get<decltype(&::get_inp_status)>(reader);
+        r.rc = f ? f(o.card, &r.value) : -1;
     }
-    if (rc != 0) {
-        error = cat("expect: ", call_text(name, o.card, o.axis), " = ", std::to_string(rc),
-                    " (invalid argument)");
+    return r;
+}
+
+// read_bit or get_out; false with the reason.
+bool read_io(const Context& ctx, const Operand& o, double& value, std::string& error) {
+    int32_t v = -1;
+    const bool input = o.kind == Kind::Input;
+    if (input) {
+        if (auto f = KMC_LIB(ctx.lib, read_bit)) v = f(o.card, o.bit);
+    } else if (auto f = KMC_LIB(ctx.lib, get_out)) {
+        v = f(o.card, o.bit);
+    }
+    if (v < 0) {
+        error = cat("expect: ", call_text(input ? "read_bit" : "get_out", o.card, o.bit),
+                    input ? " = -1 (invalid card)" : " = -1 (invalid card, or -1 written)");
         return false;
     }
     value = v;
     return true;
 }
 
-Console::Outcome Console::expect(const Words& w, std::string& error) {
+// Reads what an operand of expect names; false with the reason.
+bool read_operand(const Context& ctx, const Operand& o, double& value, std::string& error) {
+    switch (o.kind) {
+    case Kind::Number:
+    case Kind::Name:
+        value = o.number;
+        return true;
+    case Kind::Result:
+        if (!ctx.has_result) {
+            error = "expect: result: no function has been called yet";
+            return false;
+        }
+        value = static_cast<double>(ctx.last_result);
+        return true;
+    case Kind::Time:
+        // Virtual time on the simulator; on a card the seconds the console ran.
+        value = ctx.sim ? now(ctx) : now(ctx) - ctx.session_start;
+        return true;
+    case Kind::Input:
+    case Kind::Output:
+        return read_io(ctx, o, value, error);
+    default:
+        break;
+    }
+    const Read r = read_library(ctx, o);
+    if (r.rc == -1) {
+        error = cat("expect: ", r.name, " is not exported by ", ctx.lib.file());
+        return false;
+    }
+    if (r.rc != 0) {
+        const std::string call = r.of_card ? cat(r.name, "(", std::to_string(o.card), ")")
+                                           : call_text(r.name, o.card, o.axis);
+        error = cat("expect: ", call, " = ", std::to_string(r.rc), " (invalid argument)");
+        return false;
+    }
+    value = r.value;
+    return true;
+}
+
+}  // namespace
+
+Outcome expect_command(Context& ctx, const Words& w, std::string& error) {
     Expectation e;
     const std::span<const std::string_view> words(w.data() + 1, w.size() - 1);
     if (auto problem = parse_expectation(words, e)) {
@@ -121,9 +152,13 @@ Console::Outcome Console::expect(const Words& w, std::string& error) {
         return Outcome::Error;
     }
     double left = 0, right = 0;
-    if (!read_operand(e.left, left, error) || !read_operand(e.right, right, error))
+    if (!read_operand(ctx, e.left, left, error) || !read_operand(ctx, e.right, right, error))
         return Outcome::Error;
-    if (holds(e, left, right)) return Outcome::Ok;
+    if (holds(e, left, right)) {
+        ++ctx.tally.passed;
+        return Outcome::Ok;
+    }
+    ++ctx.tally.failed;
     std::string said;
     for (const Operand* o : {&e.left, &e.right}) {
         if (o->kind == Kind::Number) continue;
@@ -136,7 +171,7 @@ Console::Outcome Console::expect(const Words& w, std::string& error) {
     return Outcome::Error;
 }
 
-Console::Outcome Console::sleep(const Words& w, std::string& error) {
+Outcome sleep_command(Context& ctx, const Words& w, std::string& error) {
     if (w.size() != 2) {
         error = cat("sleep: expects 1 argument (SECONDS), got ", std::to_string(w.size() - 1));
         return Outcome::Error;
@@ -151,15 +186,15 @@ Console::Outcome Console::sleep(const Words& w, std::string& error) {
         error = cat("sleep: SECONDS: '", w[1], "' is outside 0..86400");
         return Outcome::Error;
     }
-    if (!pass_time(seconds)) {
+    if (!pass_time(ctx, seconds)) {
         error = "sleep: interrupted";
         return Outcome::Error;
     }
     return Outcome::Ok;
 }
 
-void Console::print_outputs(int card, const int32_t* level, const char* source) {
-    std::fprintf(out_, "card %d outputs (write_bit NUMBER:LEVEL, %s)\n", card, source);
+void print_outputs(const Context& ctx, int card, const int32_t* level, const char* source) {
+    std::fprintf(ctx.out, "card %d outputs (write_bit NUMBER:LEVEL, %s)\n", card, source);
     // The general register in two rows of eight, with the names above.
     auto find = [](int axis, int line) -> const Output* {
         for (const Output& o : outputs())
@@ -173,22 +208,22 @@ void Console::print_outputs(int card, const int32_t* level, const char* source) 
             head += column(output_name(*o));
             row += cell(o->bit, level[o->bit]);
         }
-        std::fprintf(out_, "%s\n%s\n", head.c_str(), row.c_str());
+        std::fprintf(ctx.out, "%s\n%s\n", head.c_str(), row.c_str());
     }
     std::string head = "      ";
     for (int line = 0; line < AXIS_LINES; ++line) head += column(cat("OUT", std::to_string(line)));
-    std::fprintf(out_, "%s\n", head.c_str());
+    std::fprintf(ctx.out, "%s\n", head.c_str());
     for (int axis = 1; axis <= AXES; ++axis) {
         std::string row = cat("axis ", std::to_string(axis));
         for (int line = 0; line < AXIS_LINES; ++line) {
             const Output* o = find(axis, line);
             row += cell(o->bit, level[o->bit]);
         }
-        std::fprintf(out_, "%s\n", row.c_str());
+        std::fprintf(ctx.out, "%s\n", row.c_str());
     }
 }
 
-Console::Outcome Console::io(const Words& w, std::string& error) {
+Outcome io_command(Context& ctx, const Words& w, std::string& error) {
     if (w.size() > 2) {
         error = cat("io: expects at most 1 argument (CARD), got ", std::to_string(w.size() - 1));
         return Outcome::Error;
@@ -201,10 +236,10 @@ Console::Outcome Console::io(const Words& w, std::string& error) {
         }
     }
     const int card = static_cast<int>(card64);
-    const auto read_bit = KMC_LIB(lib_, read_bit);
-    const auto get_out = KMC_LIB(lib_, get_out);
+    const auto read_bit = KMC_LIB(ctx.lib, read_bit);
+    const auto get_out = KMC_LIB(ctx.lib, get_out);
     if (!read_bit || !get_out) {
-        error = cat("io: read_bit and get_out are not exported by ", lib_.file());
+        error = cat("io: read_bit and get_out are not exported by ", ctx.lib.file());
         return Outcome::Error;
     }
     if (read_bit(card, 0) < 0) {
@@ -215,34 +250,35 @@ Console::Outcome Console::io(const Words& w, std::string& error) {
     // Inputs: a row per axis, a column per signal.
     constexpr const char* COLUMNS[] = {"LMT+", "LMT-", "STOP0", "STOP1", "STOP2",
                                        "TRIG", "IN3",  "IN4",   "IN5",   "IN6"};
-    std::fprintf(
-        out_, "card %d inputs (read_bit NUMBER:LEVEL; limits 1 = active, EMG 1 = pressed)\n", card);
+    std::fprintf(ctx.out,
+                 "card %d inputs (read_bit NUMBER:LEVEL; limits 1 = active, EMG 1 = pressed)\n",
+                 card);
     std::string head = "      ";
     for (const char* c : COLUMNS) head += column(c);
-    std::fprintf(out_, "%s\n", head.c_str());
+    std::fprintf(ctx.out, "%s\n", head.c_str());
     for (int axis = 1; axis <= AXES; ++axis) {
         std::string row = cat("axis ", std::to_string(axis));
         for (const char* c : COLUMNS) {
             const Input* in = find_input(c, axis);
             row += in ? cell(in->bit, read_bit(card, in->bit)) : std::string("      -");
         }
-        std::fprintf(out_, "%s\n", row.c_str());
+        std::fprintf(ctx.out, "%s\n", row.c_str());
     }
     for (const Input& in : inputs()) {
         if (in.axis != 0) continue;
         const int32_t v = read_bit(card, in.bit);
-        std::fprintf(out_, "%-6.*s%s %s\n", static_cast<int>(in.signal.size()), in.signal.data(),
+        std::fprintf(ctx.out, "%-6.*s%s %s\n", static_cast<int>(in.signal.size()), in.signal.data(),
                      cell(in.bit, v).c_str(), input_level(in, v).substr(2).c_str());
     }
     // Outputs: the line levels on the simulated card, else what was written.
     int32_t level[32] = {};
     int32_t wr4 = 0, axis_bits = 0;
-    if (sim_ && sim_->get_outputs(card, &wr4, &axis_bits) == 0) {
+    if (ctx.sim && ctx.sim->get_outputs(card, &wr4, &axis_bits) == 0) {
         for (const Output& o : outputs()) level[o.bit] = output_level(o, wr4, axis_bits);
-        print_outputs(card, level, "the lines' levels");
+        print_outputs(ctx, card, level, "the lines' levels");
     } else {
         for (const Output& o : outputs()) level[o.bit] = get_out(card, o.bit) != 0 ? 1 : 0;
-        print_outputs(card, level, "as last written");
+        print_outputs(ctx, card, level, "as last written");
     }
     return Outcome::Ok;
 }

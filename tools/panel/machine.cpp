@@ -1,16 +1,35 @@
 #include "machine.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "kmc2615.h"
 #include "kmc2615sim.h"
 #include "library.h"
+#include "watch.h"
 
 namespace kmc::panel {
 namespace {
 
-// The simulated card's RR2: raw ALARM and INPOS levels.
-constexpr int RR2_ALARM = 1 << 4, RR2_INPOS = 1 << 6;
 // get_home_error's raw ALARM level, the one ALARM a real card reports.
 constexpr int HOMEERR_ALARM_HIGH = KMC_HOMEERR_ALARM;
+
+// The watch's functions from the loaded library; the simulator's from its
+// own interface.
+watch::Api watch_api(const console::Library& lib) {
+    return watch::resolve([&lib](const char* name) -> void* {
+        void* p = nullptr;
+        const console::SimApi* sim = lib.sim();
+        if (std::strcmp(name, "kmcsim_get_axis") == 0) {
+            if (sim) std::memcpy(&p, &sim->get_axis, sizeof p);
+        } else if (std::strcmp(name, "kmcsim_time") == 0) {
+            if (sim) std::memcpy(&p, &sim->time, sizeof p);
+        } else if (const console::Function* f = console::find_function(name)) {
+            p = lib.entry(*f);
+        }
+        return p;
+    });
+}
 
 // The library's functions the panel calls, looked up once.
 #define KMC_PANEL_FUNCTIONS(X) \
@@ -43,7 +62,8 @@ struct Calls {
 
 class LibraryMachine final : public Machine, public StateReader {
 public:
-    LibraryMachine(const Calls& calls, const console::SimApi* sim) : f_(calls), sim_(sim) {}
+    LibraryMachine(const Calls& calls, const console::SimApi* sim, const watch::Api& api)
+        : f_(calls), sim_(sim), watch_(api) {}
 
     bool simulator() const override { return sim_ != nullptr; }
     int initial() override { return f_.kmc2615_initial(); }
@@ -63,38 +83,36 @@ public:
     CardReading read(int card) override {
         CardReading r;
         r.emg = f_.read_bit(card, KMC_IN_EMG) == 1;
+        const watch::CardView v = watch_.view(card);
         for (int a = 1; a <= AXES; ++a) {
             AxisReading& x = r.axes[static_cast<std::size_t>(a - 1)];
+            const watch::AxisView& w = v.axes[static_cast<std::size_t>(a - 1)];
             x.lamps.fill(-1);
-            f_.get_command_pos(card, a, &x.command);
-            f_.get_actual_pos(card, a, &x.actual);
-            f_.get_status(card, a, &x.status);
-            f_.get_stopdata(card, a, &x.stopdata);
-            x.driving = x.status != KMC_STATUS_IDLE;
-            kmcsim_axis s{};
-            if (sim_ && sim_->get_axis(card, a, &s) == 0) {
-                x.speed = s.speed;
-                x.driving = s.driving != 0;
-                x.sim_end = static_cast<uint32_t>(s.rr1) >> 8 & 0xFF;
-                x.lamps[static_cast<int>(Lamp::Alarm)] = (s.rr2 & RR2_ALARM) != 0 ? 1 : 0;
-                x.lamps[static_cast<int>(Lamp::InPos)] = (s.rr2 & RR2_INPOS) != 0 ? 1 : 0;
+            x.command = w.reading.command_pos;
+            x.actual = w.reading.actual_pos;
+            x.status = w.reading.status;
+            x.stopdata = w.reading.stopdata;
+            x.driving = w.reading.driving;
+            x.activity = watch::activity_word(w.activity);
+            x.ended = w.ended;
+            auto& last =
+                last_command_[static_cast<std::size_t>(card & 15)][static_cast<std::size_t>(a - 1)];
+            if (w.reading.simulated) {
+                x.speed = w.reading.speed;
+                x.lamps[static_cast<int>(Lamp::Alarm)] =
+                    (w.reading.rr2 & KMCSIM_RR2_ALARM) != 0 ? 1 : 0;
+                x.lamps[static_cast<int>(Lamp::InPos)] =
+                    (w.reading.rr2 & KMCSIM_RR2_INPOS) != 0 ? 1 : 0;
             } else {
-                int32_t units = 0, bits = 0;
-                f_.get_speed(card, a, &units);
                 // The panel leaves the range at its default, multiplier 1:
                 // speed units are pulses per second. The direction is the
                 // way the command position went since the last reading.
-                auto& last = last_command_[static_cast<std::size_t>(card & 15)]
-                                          [static_cast<std::size_t>(a - 1)];
-                const auto moved = static_cast<int32_t>(static_cast<uint32_t>(x.command) -
-                                                        static_cast<uint32_t>(last));
-                last = x.command;
-                x.speed = moved < 0 ? -double(units) : double(units);
-                if (f_.get_home_error(card, a, &bits) == KMC_OK) {
-                    x.lamps[static_cast<int>(Lamp::Alarm)] =
-                        (bits & HOMEERR_ALARM_HIGH) != 0 ? 1 : 0;
-                }
+                const auto moved = watch::distance(last, x.command);
+                x.speed = moved < 0 ? -w.reading.speed : w.reading.speed;
+                x.lamps[static_cast<int>(Lamp::Alarm)] =
+                    (w.reading.home_error & HOMEERR_ALARM_HIGH) != 0 ? 1 : 0;
             }
+            last = x.command;
         }
         for (const InputName& in : input_names()) {
             if (in.axis == 0) continue;
@@ -108,12 +126,25 @@ public:
 
     int jog(int card, int axis, bool minus, const Profile& p) override {
         if (int e = profile(card, axis, p)) return e;
-        return f_.continue_move(card, axis, minus ? KMC_DIR_MINUS : KMC_DIR_PLUS);
+        const auto before = watch_.before(card);
+        const int e = f_.continue_move(card, axis, minus ? KMC_DIR_MINUS : KMC_DIR_PLUS);
+        watch::Move m;
+        m.who = "panel jog";
+        m.kind = watch::MoveKind::Continuous;
+        watch_.started(before, m);
+        return e;
     }
 
     int move(int card, int axis, int32_t pulses, const Profile& p) override {
         if (int e = profile(card, axis, p)) return e;
-        return f_.pmove(card, axis, pulses);
+        const auto before = watch_.before(card);
+        const int e = f_.pmove(card, axis, pulses);
+        watch::Move m;
+        m.who = "panel move";
+        m.kind = watch::MoveKind::Drive;
+        m.travel[static_cast<std::size_t>(axis - 1)] = std::llabs(int64_t{pulses});
+        watch_.started(before, m);
+        return e;
     }
 
     int home(int card, int axis, const Profile& p, const HomeSetup& h) override {
@@ -127,10 +158,17 @@ public:
                              h.index ? KMC_HOME_LEVEL_LOW : KMC_HOME_STEP_UNUSED, KMC_OFF, dir, dir,
                              dir, dir, KMC_HOME_CLEAR_POS, 0);
         if (e != KMC_OK) return e;
-        return f_.home(card, axis);
+        const auto before = watch_.before(card);
+        const int started = f_.home(card, axis);
+        watch::Move m;
+        m.who = "panel home";
+        m.kind = watch::MoveKind::Home;
+        watch_.started(before, m);
+        return started;
     }
 
     int stop(int card, int axis, bool sudden) override {
+        watch_.stopping(card, 1U << (axis - 1), sudden ? "panel sudden stop" : "panel stop");
         return sudden ? f_.sudden_stop(card, axis) : f_.dec_stop(card, axis);
     }
 
@@ -153,6 +191,7 @@ private:
 
     Calls f_;
     const console::SimApi* sim_;
+    watch::Watch watch_;
     std::array<std::array<int32_t, AXES>, KMC_MAX_CARDS> last_command_{};
 };
 
@@ -170,7 +209,12 @@ std::unique_ptr<Machine> library_machine(const console::Library& lib, std::strin
         error = lib.file() + " lacks functions the panel calls: " + absent;
         return nullptr;
     }
-    return std::make_unique<LibraryMachine>(calls, lib.sim());
+    const watch::Api api = watch_api(lib);
+    if (!api.complete()) {
+        error = lib.file() + " lacks functions the motion watch reads";
+        return nullptr;
+    }
+    return std::make_unique<LibraryMachine>(calls, lib.sim(), api);
 }
 
 }  // namespace kmc::panel

@@ -1,6 +1,8 @@
-// The cards as the panel sees them: what it reads of each axis, and the few
-// library calls it makes to move, stop and switch. Everything goes through
-// the library the console's loader loaded (the card's or the simulator's).
+// The cards as the panel sees them: what it reads of each axis (through the
+// motion watch that the console shares, so both say the same of an axis),
+// and the few library calls it makes to move, stop and switch. Everything
+// goes through the library the console's loader loaded (the card's or the
+// simulator's).
 #pragma once
 
 #include <array>
@@ -24,9 +26,10 @@ struct AxisReading {
     bool driving = false;
     int32_t status = 0;    // get_status
     int32_t stopdata = 0;  // get_stopdata
-    // The simulated card's end causes (its RR1 high byte), which also tell
-    // a stop command and EMG; 0 on a real card.
-    uint32_t sim_end = 0;
+    // The motion watch's words: "idle", "driving", "homing",
+    // "interpolating", "stopping"; why the last drive ended ("ended on
+    // LMT+"), or "" when the card does not tell.
+    std::string activity = "idle", ended;
     // The lamps: 1 lit, 0 dark, -1 not known on this card. The limits as
     // read_bit delivers them (1 = active), the others raw levels (1 = high).
     std::array<int, LAMPS> lamps{};
@@ -38,8 +41,7 @@ struct CardReading {
     std::array<int32_t, KMC_OUTPUT_COUNT> outputs{};  // get_out
 };
 
-// Reads the state of a card. The panel's one way to see the cards, so
-// that another source (a shared watch model) can take its place.
+// Reads the state of a card: the panel's one way to see the cards.
 class StateReader {
 public:
     virtual ~StateReader() = default;

@@ -245,26 +245,6 @@ std::string_view kind_word(int kind) {
     }
 }
 
-// The simulated card's end causes (RR1 bits 8-15) and get_stopdata's bits,
-// in words.
-constexpr std::pair<uint32_t, std::string_view> SIM_END[] = {
-    {0x01, "STOP0"}, {0x02, "STOP1"}, {0x04, "STOP2"}, {0x08, "a stop command"},
-    {0x10, "LMT+"},  {0x20, "LMT-"},  {0x40, "ALARM"}, {0x80, "EMG"},
-};
-constexpr std::pair<uint32_t, std::string_view> STOPDATA_END[] = {
-    {KMC_STOPDATA_STOP0, "STOP0"},    {KMC_STOPDATA_STOP1, "STOP1"},
-    {KMC_STOPDATA_STOP2, "STOP2"},    {KMC_STOPDATA_LMT_PLUS, "LMT+"},
-    {KMC_STOPDATA_LMT_MINUS, "LMT-"}, {KMC_STOPDATA_ALARM, "ALARM"},
-};
-
-template <std::size_t N>
-std::string causes(uint32_t bits, const std::pair<uint32_t, std::string_view> (&names)[N]) {
-    std::string s;
-    for (const auto& [mask, name] : names)
-        if ((bits & mask) != 0) (s += s.empty() ? "" : ", ") += name;
-    return s;
-}
-
 }  // namespace
 
 std::string host_of(const std::string& address, uint16_t port) {
@@ -750,13 +730,12 @@ void Panel::tick() {
             const AxisReading& ax = rd.axes[static_cast<std::size_t>(a - 1)];
             Run& x = run(c, a);
             if (x.was_driving && !ax.driving) {
-                std::string why = machine_.simulator()
-                                      ? causes(ax.sim_end, SIM_END)
-                                      : causes(static_cast<uint32_t>(ax.stopdata), STOPDATA_END);
-                if (why.empty() && x.stop_requested) why = "a stop command";
-                if (why.empty() && rd.emg) why = "EMG";
-                if (!why.empty()) {
-                    x.ended = "ended by " + why;
+                // Why it ended, where the card does not tell (the watch's
+                // words take precedence).
+                if (x.stop_requested) {
+                    x.ended = "ended on a stop command";
+                } else if (rd.emg) {
+                    x.ended = "ended on EMG";
                 } else if (x.kind == Kind::Move) {
                     x.ended = "pulses done";
                 } else if (x.kind == Kind::Home) {
@@ -805,17 +784,16 @@ std::string Panel::state_json(const std::string& session) const {
                 inputs[std::string(lamp_label(static_cast<Lamp>(l)))] =
                     v < 0 ? json(nullptr) : json(v);
             }
-            const char* state = !ax.driving            ? "idle"
-                                : x.stop_requested     ? "stopping"
-                                : x.kind == Kind::Home ? "homing"
-                                                       : "driving";
+            const std::string& state = ax.activity;
             axes.push_back(json{{"axis", a},
                                 {"command", ax.command},
                                 {"actual", ax.actual},
                                 {"speed", ax.speed},
                                 {"state", state},
                                 {"doing", ax.driving ? kind_word(static_cast<int>(x.kind)) : ""},
-                                {"ended", ax.driving ? "" : x.ended},
+                                {"ended", ax.driving          ? ""
+                                          : !ax.ended.empty() ? ax.ended
+                                                              : x.ended},
                                 {"status", ax.status},
                                 {"stopdata", ax.stopdata},
                                 {"inputs", inputs},

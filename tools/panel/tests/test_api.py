@@ -157,7 +157,7 @@ def test_only_the_controller_starts_anything_anyone_stops(panel):
     panel.wait_axis(lambda x: x["state"] == "driving")
     r = post(b, panel, "/api/stop", {"card": 0, "axis": 1})
     assert r.status_code == 200 and r.json()["stopped"] == [{"card": 0, "axis": 1}]
-    assert panel.wait_axis(lambda x: x["state"] == "idle")["ended"] == "ended by a stop command"
+    assert panel.wait_axis(lambda x: x["state"] == "idle")["ended"] == "ended on a stop command"
     # A stop from a client that has no session yet, of any content type
     # (a beacon from a closing page).
     r = requests.post(panel.url("/api/stop"), data="{}", headers={"Content-Type": "text/plain"},
@@ -311,7 +311,7 @@ def test_moves_homing_outputs_and_simulated_inputs(panel):
     panel.wait_axis(lambda x: x["inputs"]["LMT+"] == 1, axis=3)
     lease = post(c, panel, "/api/jog", {"card": 0, "axis": 3, "direction": "plus"}).json()
     assert panel.wait_axis(lambda x: x["state"] == "idle" and x["ended"], axis=3)["ended"] == \
-        "ended by LMT+"
+        "ended on LMT+"
     post(c, panel, "/api/sim/input", {"card": 0, "axis": 3, "input": "KMCSIM_IN_LMT_PLUS",
                                       "level": 1})
     assert lease
@@ -322,7 +322,7 @@ def test_moves_homing_outputs_and_simulated_inputs(panel):
         time.sleep(0.1)
         post(c, panel, "/api/sim/input", {"card": 0, "axis": 1, "input": name, "level": 0})
     a = panel.wait_axis(lambda x: x["state"] == "idle")
-    assert a["ended"].startswith("ended by STOP") or a["ended"] == "homing done"
+    assert a["ended"].startswith("ended on STOP") or a["ended"] == "homing done"
     assert a["command"] == 0
     # Outputs and EMG.
     r = post(c, panel, "/api/output", {"card": 0, "output": "KMC_OUT2_3", "value": 1})

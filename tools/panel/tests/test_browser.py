@@ -128,7 +128,7 @@ def test_holding_jog_moves_the_axis_and_releasing_stops_it(panel, page, how):
     panel.wait_axis(lambda x: x["state"] in ("stopping", "idle"), timeout=1.0)
     assert time.monotonic() - released < 0.25
     a = panel.wait_axis(lambda x: x["state"] == "idle")
-    assert a["ended"] == "ended by a stop command"
+    assert a["ended"] == "ended on a stop command"
     wait(lambda: field(page, 0, 1, "state") == "idle", "the page does not show the stop")
     assert script_errors(page) == []
 
@@ -170,7 +170,7 @@ def test_a_second_browser_watches_its_jog_is_refused_its_stop_all_works(panel, p
     panel.wait_axis(lambda x: x["state"] == "driving", axis=3)
     other.find_element(By.ID, "stop-all").click()
     a = panel.wait_axis(lambda x: x["state"] == "idle", axis=3)
-    assert 0 < a["command"] < 500000 and a["ended"] == "ended by a stop command"
+    assert 0 < a["command"] < 500000 and a["ended"] == "ended on a stop command"
     # Escape is STOP ALL too.
     axis.find_element(By.CSS_SELECTOR, ".move-go").click()
     panel.wait_axis(lambda x: x["state"] == "driving", axis=3)
@@ -249,7 +249,7 @@ def test_the_screenshot_of_the_docs_is_current(tmp_path, browsers):
         ActionChains(d).release().perform()
         panel.wait_axis(lambda x: x["state"] == "idle")
         d.find_element(By.CSS_SELECTOR, '#axis-0-1 [data-sim="KMCSIM_IN_LMT_MINUS"]').click()
-        wait(lambda: field(d, 0, 1, "ended") == "ended by a stop command", "no end shown")
+        wait(lambda: field(d, 0, 1, "ended") == "ended on a stop command", "no end shown")
         time.sleep(0.3)
         shot = d.get_screenshot_as_base64()
         assert c is not None

@@ -27,7 +27,7 @@ def test_the_windows_panel_serves_the_simulated_card():
         assert panel.axis()["state"] == "driving"
         # No more renewals: the lease ends the jog.
         a = panel.wait_axis(lambda x: x["state"] == "idle", timeout=5)
-        assert a["command"] > 0 and a["ended"] == "ended by a stop command"
+        assert a["command"] > 0 and a["ended"] == "ended on a stop command"
         r = c.post(panel.url("/api/move"), data='{"card":0,"axis":9}',
                    headers={"Content-Type": "application/json"}, timeout=10)
         assert r.status_code == 400 and "axis 9 is out of range" in json.loads(r.text)["error"]

@@ -32,8 +32,8 @@ constexpr const char* USAGE =
     "%s"
     "  --listen HOST:PORT   the address to serve on (127.0.0.1:8615); an address\n"
     "                       that is not loopback needs --token-file or --new-token\n"
-    "  --token-file FILE    every request needs the token in FILE (16 or more\n"
-    "                       printable characters, no spaces)\n"
+    "  --token-file FILE    every request needs the token in FILE (16 to 256\n"
+    "                       letters, digits or - . _ ~ + / =)\n"
     "  --new-token          make a token and print the link that carries it, once\n"
     "  --host NAME          a name the browser may use for this machine (the Host\n"
     "                       header); the address itself and localhost always work\n"
@@ -64,13 +64,13 @@ bool parse_port(const std::string& s, uint16_t& port) {
     return true;
 }
 
-bool printable_token(const std::string& t) {
+// A token goes into a link, a cookie and a header as it is: letters,
+// digits and - . _ ~ + / = only.
+bool usable_token(const std::string& t) {
     if (t.size() < 16 || t.size() > 256) return false;
-    for (char c : t) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7F || c == ';' || c == ',' || c == '"' || c == '\\') return false;
-    }
-    return true;
+    return t.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+               "0123456789-._~+/=") == std::string::npos;
 }
 
 std::string new_token() {
@@ -165,9 +165,9 @@ int main(int argc, char** argv) {
         std::string t = ss.str();
         while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' '))
             t.pop_back();
-        if (!printable_token(t)) {
+        if (!usable_token(t)) {
             fail("--token-file: the token in '" + token_file +
-                 "' must be 16 to 256 printable characters without spaces");
+                 "' must be 16 to 256 letters, digits or - . _ ~ + / =");
         }
         settings.token = t;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -231,7 +232,16 @@ private:
         }
         r.local = address_of(local);
         r.local_loopback = local.address().is_loopback();
-        const Reply reply = server_.panel->handle(r);
+        Reply reply;
+        try {
+            reply = server_.panel->handle(r);
+        } catch (const std::exception& ex) {
+            // Nothing a request holds reaches here (the panel refuses bad
+            // input itself); should anything else go wrong, the request
+            // fails, not the panel.
+            fail(500, std::string("the panel could not answer: ") + ex.what());
+            return;
+        }
         if (reply.stream) {
             open_stream(reply);
             return;
@@ -341,7 +351,11 @@ void Server::Impl::accept() {
 }
 
 void Server::Impl::tick(std::chrono::steady_clock::time_point at) {
-    panel->tick();
+    try {
+        panel->tick();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kmc2615-panel: sampling the cards failed: %s\n", e.what());
+    }
     // Re-armed from the planned time, so that the rate does not drift; a
     // late tick does not try to catch up.
     auto next = at + panel->period();

@@ -380,9 +380,10 @@ def test_an_address_other_machines_reach_needs_a_token(listen):
 
 def test_a_token_file_must_hold_a_token(tmp_path):
     f = tmp_path / "token"
-    f.write_text("short\n")
-    r = run_panel("--listen", "0.0.0.0:0", "--token-file", str(f))
-    assert r.returncode == 2 and "16 to 256 printable characters" in r.stderr
+    for bad in ["short", "a token with spaces in it", "token#that-breaks-links"]:
+        f.write_text(bad + "\n")
+        r = run_panel("--listen", "0.0.0.0:0", "--token-file", str(f))
+        assert r.returncode == 2 and "16 to 256 letters, digits or - . _ ~ + / =" in r.stderr
     r = run_panel("--token-file", str(tmp_path / "absent"))
     assert r.returncode == 2 and "cannot read" in r.stderr
 

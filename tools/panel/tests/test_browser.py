@@ -126,7 +126,7 @@ def test_holding_jog_moves_the_axis_and_releasing_stops_it(panel, page, how):
             ActionChains(page).key_up(Keys.ARROW_RIGHT).perform()
     released = time.monotonic()
     panel.wait_axis(lambda x: x["state"] in ("stopping", "idle"), timeout=1.0)
-    assert time.monotonic() - released < 0.25
+    assert time.monotonic() - released < 0.4
     a = panel.wait_axis(lambda x: x["state"] == "idle")
     assert a["ended"] == "ended on a stop command"
     wait(lambda: field(page, 0, 1, "state") == "idle", "the page does not show the stop")

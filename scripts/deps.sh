@@ -15,7 +15,8 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 if [ "$want_native" = 1 ]; then
   for p in cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev pkg-config \
     libedit-dev libncurses-dev tmux clang-format clang-tidy git doxygen clang libclang-rt-dev \
-    mono-mcs mono-runtime \
+    mono-mcs mono-runtime libboost1.81-dev nlohmann-json3-dev \
+    chromium chromium-driver python3-selenium python3-requests \
     python3 python3-pytest python3-pyflakes python3-venv python3-setuptools-whl python3-wheel-whl; do
     have_pkg "$p" || missing+=("$p")
   done
@@ -24,7 +25,7 @@ if [ "$want_windows" = 1 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
-  for p in g++-mingw-w64-i686 wine wine32:i386 clang lld llvm; do
+  for p in g++-mingw-w64-i686 wine wine32:i386 clang lld llvm libboost1.81-dev nlohmann-json3-dev; do
     have_pkg "$p" || missing+=("$p")
   done
 fi

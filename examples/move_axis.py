@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Moves axis 1 of card 0 out and back, runs a two-axis line, and reports.
 
-From the top of a checkout, after building it
-(cmake -S . -B build/native && cmake --build build/native), on the
-simulated card, its virtual time running 20 times as fast as the machine's:
+From the top of a checkout, after building it by hand as the README shows
+(cmake -S . -B build/native -DKMC_BUILD_TESTS=OFF &&
+cmake --build build/native -j 4), on the simulated card, its virtual time
+running 20 times as fast as the machine's:
 
     python3 examples/move_axis.py --library build/native/libkmc2615sim.so --rate 20
 

@@ -5,7 +5,9 @@ zipping them with their metadata. This backend does that with the standard
 library alone, so that ``pip install bindings/python`` needs nothing but pip
 (no setuptools, no wheel, no index: ``--no-index`` works) on any Python 3.9
 or later. It writes only into the folders pip gives it and reads the
-checkout, which stays as it was.
+checkout, which stays as it was but for the bytecode cache that Python
+writes of this module when pip imports it (backend/__pycache__, which git
+ignores).
 
 The metadata comes from the [project] table of pyproject.toml; a key this
 backend does not know stops the build rather than being left out.

@@ -22,7 +22,8 @@ PROBE = "import kmc2615; print(kmc2615.library().path); print(kmc2615.kmc2615_in
 
 
 def _clean_env(**extra):
-    """The environment of a user who has set nothing."""
+    """The environment of a user who has set nothing, but with Python's
+    bytecode cache off, so that the tests write nothing into the checkout."""
     env = {k: v for k, v in os.environ.items() if k not in ("KMC2615_LIBRARY", "LD_LIBRARY_PATH", "PYTHONPATH")}
     env.update(PYTHONDONTWRITEBYTECODE="1", PIP_CONFIG_FILE=os.devnull, **extra)
     return env
@@ -132,6 +133,25 @@ def test_pip_installs_the_package_offline_and_leaves_the_checkout_as_it_was(lib,
     assert _snapshot(package) == before
     where = _run(python, "-B", "-c", "import kmc2615; print(kmc2615.__file__)", env=env, cwd=tmp_path)
     assert where.strip() == str(package / "kmc2615" / "__init__.py")
+
+
+def test_pip_writes_only_the_backends_bytecode_cache_into_the_package_folder(tmp_path):
+    """As the README says: with a user's environment, where Python writes
+    bytecode, the one thing pip leaves beside the sources is the cache of
+    the build backend it imported, which git ignores. A copy of the folder
+    stands for the checkout, which the other tests keep untouched."""
+    python3 = _interpreter("Debian's")
+    package = tmp_path / "checkout" / "bindings" / "python"
+    shutil.copytree(SOURCE_DIR / "bindings" / "python", package,
+                    ignore=shutil.ignore_patterns("__pycache__", "tests"))
+    before = {p.relative_to(package) for p in package.rglob("*")}
+    env = {k: v for k, v in _clean_env().items() if k != "PYTHONDONTWRITEBYTECODE"}
+    _run(python3, "-m", "venv", tmp_path / "venv", env=env)
+    _run(tmp_path / "venv" / "bin" / "pip", "install", "--no-index", "bindings/python",
+         env=env, cwd=package.parents[1])
+    new = {p.relative_to(package) for p in package.rglob("*")} - before
+    assert {p.parts[:2] for p in new} <= {("backend", "__pycache__")}, sorted(map(str, new))
+    assert "__pycache__/" in (SOURCE_DIR / ".gitignore").read_text().splitlines()
 
 
 def _backend(root):

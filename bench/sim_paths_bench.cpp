@@ -4,9 +4,12 @@
 // pulses simulated (all axes) per second of processor time, with the
 // positions read back every millisecond of virtual time, and with the whole
 // path in one advance of the clock; and the time of single accesses to long
-// three-axis lines.
+// three-axis lines, the worst over many line shapes among them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -154,6 +157,106 @@ BENCHMARK(BM_LongLine3Access)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
+
+// The worst single call over three-axis line shapes: lengths up to 2^31 on
+// an axis, shorter axes long and short, coprime, near-equal and near-simple
+// ratios, every sign combination; plain, with constant vector speed, and
+// with constant vector speed and both soft limits of every axis armed at
+// 95 % of its travel, which the card plans as events. Each line starts from
+// the origin, the clock jumps far into it twice (to 9 % and
+// 61 % of the path), the positions are read after each jump, and the line
+// is stopped. Every call is timed on its own: the start, each advance, each
+// position read and the stop; each line runs three times and a call counts
+// with its shortest time, so that a preempted call does not pass for a
+// slow one. Reported for each mode (plain, vector, limits): the longest call in
+// microseconds and the shape it came from (index into the table times 8
+// plus the sign combination, bit k negating axis k + 1).
+void BM_LineShapesWorstCall(benchmark::State& state) {
+    static constexpr int32_t SHAPES[][3] = {
+        {2147483647, 1073493117, 1015708786},  // two long unrelated shorter axes
+        {2147483647, 1518500249, 1239850262},  // about 1 : 1/sqrt 2 : 1/sqrt 3
+        {2147483647, 1327217884, 820265763},   // golden ratios
+        {INT32_MIN, 2147483647, 1234567891},   // 2^31 and a near-equal axis
+        {2147483647, 1073741824, 1073741823},  // shorter axes near-equal, half
+        {2147483647, 2147483646, 2147483645},  // all near-equal
+        {2147483647, 715827883, 1431655765},   // near 1 : 1/3 : 2/3
+        {2000000000, 1300000001, 700000003},   // long, coprime
+        {1999999999, 999999999, 666666667},    // near 1 : 1/2 : 1/3
+        {534489600, 5, 1},                     // two short shorter axes
+        {2147483647, 3, 1073741825},           // one short, one near half
+        {2147483647, 65537, 2147418113},       // one short, one near full
+    };
+    constexpr int SHAPE_COUNT = sizeof(SHAPES) / sizeof(SHAPES[0]);
+    constexpr int CALLS = 10, RUNS = 3;
+    // 4,000,000 steps per second: a line of 2^31 steps takes 537 s.
+    constexpr double STEPS_PER_S = 4000000.0;
+    constexpr int MODES = 3;
+    double worst[MODES] = {};
+    int worst_shape[MODES] = {-1, -1, -1};
+    for (auto _ : state) {
+        for (int mode = 0; mode < MODES; ++mode) {
+            setup(mode != 0);
+            for (int s = 0; s < SHAPE_COUNT; ++s) {
+                for (int signs = 0; signs < 8; ++signs) {
+                    int32_t e[3];
+                    uint32_t longest = 0;
+                    for (int a = 0; a < 3; ++a) {
+                        const int32_t v = SHAPES[s][a];
+                        e[a] = (signs >> a & 1) != 0 && v != INT32_MIN ? -v : v;
+                        const uint32_t m = e[a] < 0 ? 0u - static_cast<uint32_t>(e[a])
+                                                    : static_cast<uint32_t>(e[a]);
+                        longest = std::max(longest, m);
+                    }
+                    const double duration = static_cast<double>(longest) / STEPS_PER_S;
+                    for (int a = 0; a < 3 && mode == 2; ++a) {
+                        const double m = std::abs(static_cast<double>(e[a]));
+                        const auto limit = static_cast<int32_t>(0.95 * m);
+                        set_soft_limit(0, a + 1, limit, -limit);
+                        enable_soft_limit(0, a + 1, 0);
+                    }
+                    double shortest[CALLS];
+                    std::fill(shortest, shortest + CALLS, 1e300);
+                    for (int run = 0; run < RUNS; ++run) {
+                        int call = 0;
+                        auto timed = [&](auto f) {
+                            const auto t0 = std::chrono::steady_clock::now();
+                            f();
+                            const std::chrono::duration<double, std::micro> us =
+                                std::chrono::steady_clock::now() - t0;
+                            shortest[call] = std::min(shortest[call], us.count());
+                            ++call;
+                        };
+                        rewind();
+                        timed([&] { inp_move3(0, 1, 2, 3, e[0], e[1], e[2]); });
+                        double now = 0;
+                        for (const double at : {0.09, 0.61}) {
+                            timed([&] { kmcsim_advance(at * duration - now); });
+                            now = at * duration;
+                            for (int a = 1; a <= 3; ++a) {
+                                int32_t p = 0;
+                                timed([&] { get_command_pos(0, a, &p); });
+                                benchmark::DoNotOptimize(p);
+                            }
+                        }
+                        timed([&] { sudden_stop(0, 1); });
+                    }
+                    const double line_worst = *std::max_element(shortest, shortest + CALLS);
+                    if (line_worst > worst[mode]) {
+                        worst[mode] = line_worst;
+                        worst_shape[mode] = s * 8 + signs;
+                    }
+                }
+            }
+        }
+    }
+    state.counters["plain_worst_us"] = worst[0];
+    state.counters["plain_worst_shape"] = worst_shape[0];
+    state.counters["vector_worst_us"] = worst[1];
+    state.counters["vector_worst_shape"] = worst_shape[1];
+    state.counters["limits_worst_us"] = worst[2];
+    state.counters["limits_worst_shape"] = worst_shape[2];
+}
+BENCHMARK(BM_LineShapesWorstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The longest of those lines polled every millisecond of virtual time, with
 // a compare stop armed on its third axis far ahead, so that the card plans

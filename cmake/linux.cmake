@@ -4,39 +4,26 @@
 # top-level CMakeLists.txt on Linux.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-include(${CMAKE_CURRENT_LIST_DIR}/exports.cmake)
 
 # The Linux port layer.
 add_library(kmc2615_linux_ports OBJECT
-  src/platform/linux_sysfs.cpp
-  src/platform/linux_backend.cpp
-  src/platform/static_lock.cpp)
-target_include_directories(kmc2615_linux_ports PRIVATE include src)
+  ${PROJECT_SOURCE_DIR}/src/platform/linux_sysfs.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/linux_backend.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/static_lock.cpp)
+target_include_directories(kmc2615_linux_ports PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(kmc2615_linux_ports PRIVATE kmc2615_headers)
 set_target_properties(kmc2615_linux_ports PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The library on the Linux port layer, linked statically into its tests.
 add_library(kmc2615_linux_static STATIC
   $<TARGET_OBJECTS:kmc2615_objects> $<TARGET_OBJECTS:kmc2615_linux_ports>)
-target_include_directories(kmc2615_linux_static PUBLIC
-  ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(kmc2615_linux_static PUBLIC kmc2615_headers)
 
-# Version scripts: a library exports the C names of KMC2615.def (plus the
-# simulator interface in the simulator library) and nothing else.
-kmc_def_exports(KMC_LIBRARY_EXPORTS ${PROJECT_SOURCE_DIR}/include/KMC2615.def)
-kmc_def_exports(KMC_SIM_EXPORTS ${PROJECT_SOURCE_DIR}/sim/exports.def)
-function(kmc_version_script file)
-  set(text "{\n  global:\n")
-  foreach(line IN LISTS ARGN)
-    kmc_plain_name(name "${line}")
-    string(APPEND text "    ${name};\n")
-  endforeach()
-  string(APPEND text "  local:\n    *;\n};\n")
-  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
-endfunction()
-set(KMC_LIBRARY_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/kmc2615.map)
-set(KMC_SIM_VERSION_SCRIPT ${PROJECT_BINARY_DIR}/kmc2615sim.map)
-kmc_version_script(${KMC_LIBRARY_VERSION_SCRIPT} ${KMC_LIBRARY_EXPORTS})
-kmc_version_script(${KMC_SIM_VERSION_SCRIPT} ${KMC_LIBRARY_EXPORTS} ${KMC_SIM_EXPORTS})
+# Version scripts (cmake/apigen.cmake): a library exports the C names of the
+# functions of kmc2615.h (plus the simulator interface of kmc2615sim.h in the
+# simulator library) and nothing else.
+set(KMC_LIBRARY_VERSION_SCRIPT ${KMC_API_DIR}/kmc2615.map)
+set(KMC_SIM_VERSION_SCRIPT ${KMC_API_DIR}/kmc2615sim.map)
 
 function(kmc_shared_library target objects version_script export_name)
   add_library(${target} SHARED $<TARGET_OBJECTS:kmc2615_objects> $<TARGET_OBJECTS:${objects}>)
@@ -62,11 +49,11 @@ kmc_shared_library(kmc2615sim kmc2615_sim_objects ${KMC_SIM_VERSION_SCRIPT} sim)
 set(KMC_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kmc2615)
 install(TARGETS kmc2615 kmc2615sim EXPORT kmc2615-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
-install(FILES include/kmc2615.h include/kmc2615const.h include/kmc2615sim.h
+install(FILES ${KMC_API_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT kmc2615-targets NAMESPACE kmc2615:: FILE kmc2615-targets.cmake
   DESTINATION ${KMC_CMAKE_PACKAGE_DIR} COMPONENT development)
-configure_package_config_file(cmake/templates/kmc2615-config.cmake.in
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/templates/kmc2615-config.cmake.in
   ${PROJECT_BINARY_DIR}/kmc2615-config.cmake INSTALL_DESTINATION ${KMC_CMAKE_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/kmc2615-config-version.cmake
   COMPATIBILITY SameMajorVersion)
@@ -86,4 +73,4 @@ foreach(pc kmc2615 kmc2615sim)
     COMPONENT development)
   install(FILES ${pc_output} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 endforeach()
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)

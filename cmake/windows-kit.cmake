@@ -10,13 +10,14 @@
 #   include/  the headers and the module definition
 #   dotnet/   the .NET declarations
 #   examples/ the example programs with a CMakeLists.txt of the kit's own
-#   doc/html/ the HTML reference and guide, when the docs target was built
+#   doc/html/ the HTML reference and guide, whenever Doxygen is installed
 #   README.txt, LICENSE.txt
 # Debug information stays in the build tree.
 include(CMakePackageConfigHelpers)
 
-# The docs target installs its HTML here (OPTIONAL: only when it was built);
-# GNUInstallDirs would choose share/doc/kmc2615 when the value is empty.
+# The docs target installs its HTML here (docs/CMakeLists.txt builds it
+# first); GNUInstallDirs would choose share/doc/kmc2615 when the value is
+# empty.
 if(NOT CMAKE_INSTALL_DOCDIR)
   set(CMAKE_INSTALL_DOCDIR doc CACHE PATH "Documentation folder of the kit" FORCE)
 endif()
@@ -31,12 +32,7 @@ if(KMC_MSVC_IMPORT_LIBRARIES)
 endif()
 install(FILES ${hw_implibs} DESTINATION lib COMPONENT development)
 install(FILES ${sim_implibs} DESTINATION sim COMPONENT development)
-install(FILES
-  ${PROJECT_SOURCE_DIR}/include/kmc2615.h
-  ${PROJECT_SOURCE_DIR}/include/kmc2615const.h
-  ${PROJECT_SOURCE_DIR}/include/kmc2615sim.h
-  ${PROJECT_SOURCE_DIR}/include/KMC2615.def
-  DESTINATION include COMPONENT development)
+install(FILES ${KMC_API_HEADERS} ${KMC_DEF_FILE} DESTINATION include COMPONENT development)
 
 # find_package(kmc2615) in the kit: for 32-bit builds only (the version
 # file compares the pointer size).
@@ -51,16 +47,22 @@ set(kit_dotnet Kmc2615.cs Kmc2615Const.cs Kmc2615Sim.cs MoveAxis.cs README.md)
 list(TRANSFORM kit_dotnet PREPEND ${PROJECT_SOURCE_DIR}/bindings/dotnet/)
 install(FILES ${kit_dotnet} DESTINATION dotnet COMPONENT development)
 
-file(GLOB kit_examples CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/examples/*.c ${PROJECT_SOURCE_DIR}/examples/*.h
-  ${PROJECT_SOURCE_DIR}/examples/*.kmc)
+set(kit_examples compare_trigger.c example.c example.h home_axis.c io.c jog.c latch.c line_arc.c
+  list_cards.c move_axis.c pause.c step_line.c timed_move.c demo.kmc)
+list(TRANSFORM kit_examples PREPEND ${PROJECT_SOURCE_DIR}/examples/)
 install(FILES ${kit_examples} DESTINATION examples COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/kit/examples.cmake
   DESTINATION examples RENAME CMakeLists.txt COMPONENT development)
 
-# The texts a Windows user opens in Notepad, with Windows line ends.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/kit/README.txt.in ${PROJECT_BINARY_DIR}/kit/README.txt
-  @ONLY NEWLINE_STYLE CRLF)
+# The texts a Windows user opens in Notepad, with Windows line ends. The
+# README's lines "#!not run: why" tell the doc test (tests/docs) which of
+# its commands it leaves alone; the kit's README goes without them.
+set(kit_readme_in ${PROJECT_SOURCE_DIR}/cmake/kit/README.txt.in)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kit_readme_in})
+file(READ ${kit_readme_in} kit_readme)
+string(REGEX REPLACE "#![^\n]*\n" "" kit_readme "${kit_readme}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/kit/README.txt CONTENT "${kit_readme}" @ONLY
+  NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/kit/LICENSE.txt
   @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/kit/README.txt ${PROJECT_BINARY_DIR}/kit/LICENSE.txt

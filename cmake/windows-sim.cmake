@@ -1,23 +1,14 @@
 # The simulator's "KMC2615.dll": the same library objects on the virtual bus,
 # in a folder of its own (<build>/sim), with the export table of KMC2615.def
-# plus the simulator interface of sim/exports.def, and its import libraries
+# plus the simulator interface (KMC_SIM_DEF_FILE, written from the headers by
+# cmake/apigen.cmake), and its import libraries
 # (libKMC2615.dll.a, KMC2615.lib) beside it. An application switches to the
 # simulator by putting this DLL beside it. Included after windows.cmake; linked
 # like the DLL on port instructions: exports from the .def alone, --kill-at,
 # --disable-stdcall-fixup, -static; shipped like it (windows-dll.cmake).
-include(${CMAKE_CURRENT_LIST_DIR}/exports.cmake)
-
 set(KMC_SIM_DLL_DIR ${PROJECT_BINARY_DIR}/sim)
-set(KMC_SIM_DEF ${PROJECT_BINARY_DIR}/KMC2615-sim.def)
+set(KMC_SIM_DEF ${KMC_SIM_DEF_FILE})
 set(KMC_SIM_IMPLIB ${KMC_SIM_DLL_DIR}/libKMC2615.dll.a)
-
-kmc_def_exports(KMC_DLL_EXPORTS ${PROJECT_SOURCE_DIR}/include/KMC2615.def)
-kmc_def_exports(KMC_DLL_SIM_EXPORTS ${PROJECT_SOURCE_DIR}/sim/exports.def)
-set(def_text "LIBRARY KMC2615.dll\nEXPORTS\n")
-foreach(line IN LISTS KMC_DLL_EXPORTS KMC_DLL_SIM_EXPORTS)
-  string(APPEND def_text "    ${line}\n")
-endforeach()
-file(CONFIGURE OUTPUT ${KMC_SIM_DEF} CONTENT "${def_text}" @ONLY)
 
 # A module rather than a shared library, because ld's own import library
 # would map the stdcall names without their @N; the one clients link is made
@@ -42,6 +33,6 @@ kmc_import_libraries(kmc2615sim_implib ${KMC_SIM_DEF} ${KMC_SIM_DLL_DIR})
 # What a client of the simulator DLL links: the headers and the import
 # library only.
 add_library(kmc2615sim_dll_import INTERFACE)
-target_include_directories(kmc2615sim_dll_import INTERFACE ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(kmc2615sim_dll_import INTERFACE kmc2615_headers)
 target_link_libraries(kmc2615sim_dll_import INTERFACE ${KMC_SIM_IMPLIB})
 add_dependencies(kmc2615sim_dll_import kmc2615sim_implib kmc2615sim_dll)

@@ -4,7 +4,8 @@ if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
   message(FATAL_ERROR "KMC2615.dll is a 32-bit library: configure with cmake/mingw-i686.cmake")
 endif()
 
-set(KMC_DEF_FILE ${CMAKE_CURRENT_SOURCE_DIR}/include/KMC2615.def)
+# KMC_DEF_FILE, the module definition, is written from kmc2615.h
+# (cmake/apigen.cmake).
 # The DLL, its import library and the programs that load it, side by side.
 set(KMC_DLL_DIR ${CMAKE_BINARY_DIR}/bin)
 set(KMC_IMPORT_LIBRARY ${KMC_DLL_DIR}/libKMC2615.dll.a)
@@ -16,16 +17,16 @@ set(KMC_IMPORT_LIBRARY ${KMC_DLL_DIR}/libKMC2615.dll.a)
 # A module rather than a shared library, because ld's own import library
 # would map the stdcall names without their @N.
 add_library(KMC2615 MODULE
-  src/platform/windows.cpp
-  src/platform/win32_api.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/windows.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/win32_api.cpp
   $<TARGET_OBJECTS:kmc2615_objects>
   ${KMC_DEF_FILE})
-target_include_directories(KMC2615 PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(KMC2615 PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(KMC2615 PRIVATE kmc2615_headers)
 target_link_options(KMC2615 PRIVATE -static -Wl,--kill-at -Wl,--disable-stdcall-fixup)
 target_link_libraries(KMC2615 PRIVATE advapi32)
 set_target_properties(KMC2615 PROPERTIES
-  PREFIX "" SUFFIX ".dll" LIBRARY_OUTPUT_DIRECTORY ${KMC_DLL_DIR})
+  PREFIX "" SUFFIX ".dll" LIBRARY_OUTPUT_DIRECTORY ${KMC_DLL_DIR} LINK_DEPENDS ${KMC_DEF_FILE})
 
 # Shipped as built: a version resource, the debug information beside it,
 # compiled in every build type (it costs the DLL nothing once split off).

@@ -3,15 +3,20 @@
  * minus direction to the home switch (STOP0), slowly back in the plus
  * direction to the motor's index pulse (STOP1), then 500 pulses further
  * on, where the card clears both position counters.
+ *
+ * On a real card the machine's switch and index drive the two inputs; on
+ * the simulated card the example plays them itself.
  */
 #include <stdio.h>
 
 #include "example.h"
 #include "kmc2615.h"
+#include "kmc2615sim.h"
 
 int main(void) {
     const int32_t card = 0, axis = KMC_AXIS_1;
     int32_t driving = 1, state = 0, errors = 0, position = 0, waited = 0;
+    int simulated;
 
     if (kmc2615_initial() < 1) {
         fprintf(stderr, "no card found\n");
@@ -36,12 +41,27 @@ int main(void) {
                   KMC_HOME_DIR_PLUS,    /* step 4 direction */
                   KMC_HOME_CLEAR_POS,   /* both counters 0 at the end */
                   500);                 /* the offset of step 4, in pulses */
+    /* The simulated card's switch closes (STOP0 low) 0.4 s after the start,
+       its index (STOP1 low) 0.7 s after it. */
+    simulated = simulate_input(card, axis, KMCSIM_IN_STOP0, 0, 0.4) &&
+                simulate_input(card, axis, KMCSIM_IN_STOP1, 0, 0.7);
     home(card, axis);
+    if (simulated) {
+        printf(
+            "simulated card: the home switch (STOP0) closes after 0.4 s, the index (STOP1) "
+            "after 0.7 s\n");
+    } else {
+        printf(
+            "homing: waiting up to 60 s for the home switch (STOP0 low), then the index "
+            "(STOP1 low)\n");
+    }
 
     while (driving) {          /* the sequence runs on the card */
-        if (waited >= 60000) { /* no switch found in a minute */
+        if (waited >= 60000) { /* no switch and index found in a minute */
             dec_stop(card, axis);
-            fprintf(stderr, "homing took too long\n");
+            fprintf(stderr,
+                    "homing took too long: no home switch (STOP0 low) and index (STOP1 low) "
+                    "within 60 s; axis stopped\n");
             return 1;
         }
         pause_ms(10);

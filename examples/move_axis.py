@@ -1,8 +1,16 @@
 #!/usr/bin/env python3
 """Moves axis 1 of card 0 out and back, runs a two-axis line, and reports.
 
-    python3 examples/move_axis.py                      # the library found by the package
+From the top of a checkout, after building it
+(cmake -S . -B build/native && cmake --build build/native), on the
+simulated card, its virtual time running 20 times as fast as the machine's:
+
     python3 examples/move_axis.py --library build/native/libkmc2615sim.so --rate 20
+
+With the package installed (pip, or cmake --install beside the libraries)
+or KMC2615_LIBRARY set, the library the package finds:
+
+    python3 examples/move_axis.py
 
 On the simulated card --rate makes virtual time run that many times as fast
 as the machine's clock. On a real card the axes move: clear their paths.
@@ -26,7 +34,16 @@ def main() -> int:
     parser.add_argument("--rate", type=float, default=1.0, help="simulated card: clock rate (default 1)")
     args = parser.parse_args()
 
-    lib = kmc2615.load(args.library)
+    try:
+        lib = kmc2615.load(args.library)
+    except kmc2615.LibraryNotFoundError as e:
+        print(f"{parser.prog}: {e}", file=sys.stderr)
+        print(
+            f"{parser.prog}: in a checkout, name the build's simulator: "
+            "--library build/native/libkmc2615sim.so",
+            file=sys.stderr,
+        )
+        return 2
     print(f"library: {lib.path}{' (simulated card)' if lib.simulator else ''}")
     if lib.simulator:
         sim.use_real_clock(args.rate)

@@ -325,16 +325,35 @@ int32_t KMC_API set_stop2_mode(int32_t card, int32_t axis, int32_t setting1, int
 /**
  * Sets the format of the axis's pulse and direction outputs.
  *
- * After kmc2615_initial() the settings are (@ref KMC_PULSE_MODE_DEFAULT,
- * @ref KMC_PULSE_LOGIC_DEFAULT, @ref KMC_DIR_LOGIC_DEFAULT); match them to the
- * drive connected to the axis. The simulated card records them but its motion
- * does not depend on them.
+ * The three settings are three bits of the axis's mode register 2, which the
+ * card's pulse output stage reads: each value is a flag, 0 clearing its bit
+ * and any other value setting it, and the call writes the whole register
+ * (with the limit, soft-limit, alarm, in-position and count settings that
+ * share it):
+ *
+ * | Argument | Bit | 0 | Non-zero | Initially |
+ * |---|---|---|---|---|
+ * | setting1: pulse mode | 6 | @ref KMC_PULSE_MODE_0 | @ref KMC_PULSE_MODE_1 | set |
+ * | setting2: pulse logic | 7 | @ref KMC_PULSE_LOGIC_0 | @ref KMC_PULSE_LOGIC_1 | clear |
+ * | setting3: direction logic | 8 | @ref KMC_DIR_LOGIC_0 | @ref KMC_DIR_LOGIC_1 | clear |
+ *
+ * So after kmc2615_initial(), set_pulse_mode(0, 2, KMC_PULSE_MODE_0,
+ * KMC_PULSE_LOGIC_1, KMC_DIR_LOGIC_1) selects axis 2 and writes 0x0180 to its
+ * mode register 2. The defaults are (@ref KMC_PULSE_MODE_DEFAULT,
+ * @ref KMC_PULSE_LOGIC_DEFAULT, @ref KMC_DIR_LOGIC_DEFAULT). Which signal
+ * format and which levels each bit gives at the axis connector is the card's
+ * own: check the pulse and direction signals against the input of the drive
+ * connected to the axis before it moves a motor. The simulated card records
+ * the bits but its motion does not depend on them.
  *
  * @param card Card index, 0 to the count kmc2615_initial() returned minus 1.
  * @param axis Axis number, 1 to 4.
- * @param setting1 Pulse output mode, 0 or non-zero (non-zero after initialisation).
- * @param setting2 Logic of the pulse signal, 0 or non-zero.
- * @param setting3 Logic of the direction signal, 0 or non-zero.
+ * @param setting1 Pulse output mode: @ref KMC_PULSE_MODE_0 (0) clears bit 6, non-zero
+ * (@ref KMC_PULSE_MODE_1) sets it (set after initialisation).
+ * @param setting2 Logic of the pulse signal: @ref KMC_PULSE_LOGIC_0 (0) clears bit 7, non-zero
+ * (@ref KMC_PULSE_LOGIC_1) sets it.
+ * @param setting3 Logic of the direction signal: @ref KMC_DIR_LOGIC_0 (0) clears bit 8,
+ * non-zero (@ref KMC_DIR_LOGIC_1) sets it.
  * @return @ref KMC_OK (0), or @ref KMC_INVALID_ARGUMENT (1) for an invalid card or axis; a refused
  * call writes nothing and changes no setting.
  * @see set_actualcount_mode

@@ -90,6 +90,12 @@
 #define KMC_PULSE_MODE_DEFAULT 1  /**< set_pulse_mode setting1 after initialisation */
 #define KMC_PULSE_LOGIC_DEFAULT 0 /**< set_pulse_mode setting2 after initialisation */
 #define KMC_DIR_LOGIC_DEFAULT 0   /**< set_pulse_mode setting3 after initialisation */
+#define KMC_PULSE_MODE_0 0        /**< set_pulse_mode setting1: WR2 bit 6 clear */
+#define KMC_PULSE_MODE_1 1        /**< set_pulse_mode setting1: WR2 bit 6 set (default) */
+#define KMC_PULSE_LOGIC_0 0       /**< set_pulse_mode setting2: WR2 bit 7 clear (default) */
+#define KMC_PULSE_LOGIC_1 1       /**< set_pulse_mode setting2: WR2 bit 7 set */
+#define KMC_DIR_LOGIC_0 0         /**< set_pulse_mode setting3: WR2 bit 8 clear (default) */
+#define KMC_DIR_LOGIC_1 1         /**< set_pulse_mode setting3: WR2 bit 8 set */
 #define KMC_LIMIT_SUDDEN 0        /**< set_limit_mode setting1: a limit stops at once */
 #define KMC_LIMIT_DECEL 1         /**< set_limit_mode setting1: a limit stops decelerating */
 #define KMC_COMPARE_COMMAND 0     /**< set_softlimit_mode3: compare the command position */

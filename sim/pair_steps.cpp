@@ -71,6 +71,27 @@ uint64_t floor_sum(uint64_t n, uint64_t m, uint64_t a, uint64_t b) {
     return sum;
 }
 
+// Points (base, base) + m (g1, v) + k (0, g2) (0 <= v < g2) in the rectangle
+// u0 <= u < u1, v0 <= v < v1: the column of each m holds the k between two
+// floors of a line in m, so two floor sums give them all.
+uint64_t lattice_in_rect(int64_t base, int64_t g1, int64_t v, int64_t g2, int64_t u0, int64_t u1,
+                         int64_t v0, int64_t v1) {
+    const int64_t m_lo = ceil_div(u0 - base, g1), m_hi = floor_div(u1 - 1 - base, g1);
+    if (m_hi < m_lo || v1 <= v0) return 0;
+    const auto columns = static_cast<uint64_t>(m_hi - m_lo + 1);
+    const int64_t w0 = base + m_lo * v;
+    // Column i holds floor((top - i v) / g2) - floor((bottom - i v) / g2)
+    // points; with -i v = i (g2 - v) - i g2 the terms -i cancel.
+    const auto rise = static_cast<uint64_t>(g2 - v);
+    auto below = [&](int64_t b) {  // the sum of floor((b + i rise) / g2), modulo 2^64
+        const int64_t q = floor_div(b, g2);
+        return static_cast<uint64_t>(q) * columns + floor_sum(columns, static_cast<uint64_t>(g2),
+                                                              rise,
+                                                              static_cast<uint64_t>(b - q * g2));
+    };
+    return below(v1 - 1 - w0) - below(v0 - 1 - w0);
+}
+
 }  // namespace
 
 PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a), b_(b) {
@@ -155,7 +176,54 @@ PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a),
     rows_ = static_cast<uint64_t>(y1_ - y0_ + 1);
     narrow_ = u1_ - u0_ <= v1_ - v0_ ? (not_a_ ? steps - a : a) : (not_b_ ? steps - b : b);
     by_steps_ = narrow_ <= 2 * rows_;
-    per_period_ = by_steps_ ? by_steps(p) : in_rect(0);
+    per_period_ = lattice_in_rect(base, g1, v, g2, u0_, u1_, v0_, v1_);
+
+    rem_[0] = p;
+    rem_[1] = s1_;
+    for (int i = 1; i + 1 < CHAIN_MAX && rem_[i] != 0; ++i) {
+        quo_[i] = rem_[i - 1] / rem_[i];
+        rem_[i + 1] = rem_[i - 1] % rem_[i];
+    }
+}
+
+// floor_sum(n, P, s1, b) - floor_sum(n, P, s1, c) (c <= b), both sums in
+// step: at level i the modulus is r[i - 1] and the slope r[i], and the next
+// level's slope reduces by quo[i]; the two only differ in n and b.
+uint64_t PairSteps::row_sums(uint64_t n, uint64_t b, uint64_t c) const {
+    uint64_t sum = 0, nc = n;
+    bool b_on = true, c_on = true;
+    for (int i = 1; i < CHAIN_MAX && (b_on || c_on); ++i) {
+        const uint64_t m = rem_[i - 1], a = rem_[i], q = quo_[i];
+        if (b_on) {
+            if (b >= m) {
+                sum += n * (b / m);
+                b %= m;
+            }
+            const uint64_t top = a * n + b;
+            if (top < m) {
+                b_on = false;
+            } else {
+                n = top / m;
+                b = top % m;
+                sum += pairs(n) * q;
+            }
+        }
+        if (c_on) {
+            if (c >= m) {
+                sum -= nc * (c / m);
+                c %= m;
+            }
+            const uint64_t top = a * nc + c;
+            if (top < m) {
+                c_on = false;
+            } else {
+                nc = top / m;
+                c = top % m;
+                sum -= pairs(nc) * q;
+            }
+        }
+    }
+    return sum;
 }
 
 // The narrow side's own steps up to j, each checked against the other side.
@@ -179,8 +247,7 @@ uint64_t PairSteps::by_steps(uint64_t j) const {
     return hits;
 }
 
-// With j = 0 the points of the rectangle, whatever their step numbers;
-// otherwise those whose step number is in 1..j.
+// The points of the rectangle whose step number is in 1..j (j >= 1).
 uint64_t PairSteps::in_rect(uint64_t j) const {
     const uint64_t p = period_;
     const uint64_t whole = j / p, part = j % p;
@@ -205,17 +272,13 @@ uint64_t PairSteps::in_rect(uint64_t j) const {
         within(cv, e1v_, v0_, v1_);
         if (empty || xlo > xhi) continue;
         const auto count = static_cast<uint64_t>(xhi - xlo) + 1;
-        if (j == 0) {
-            total += count;
-            continue;
-        }
         total += whole * count;
         if (part == 0) continue;
         // Step numbers r = (s1 x + s2 y) mod P in 1..part: the floors of
         // (s1 x + b - 1 + P) / P and (s1 x + b - part - 1 + P) / P differ
         // by one exactly there.
         const uint64_t b = (mul_mod(mod(xlo, p), s1_, p) + mul_mod(mod(y, p), s2_, p)) % p;
-        total += floor_sum(count, p, s1_, b + p - 1) - floor_sum(count, p, s1_, b + p - 1 - part);
+        total += row_sums(count, b + p - 1, b + p - 1 - part);
     }
     return total;
 }

@@ -14,7 +14,12 @@
 // counted, the others follow from the axes' own move counts. A rectangle
 // much narrower than it is long has more rows than its narrow side has
 // steps (moves, or steps without a move, of that axis): those steps are
-// visited instead, each a few divisions.
+// visited instead, each a few divisions. A whole period's points are
+// counted in closed form, column by column of the lattice's Hermite basis.
+//
+// The count below a step is the number of points of a three-dimensional
+// lattice (step number and the two axes' phases) in a box; it is summed
+// row by row, and the rows bound what it costs.
 #pragma once
 
 #include <cstdint>
@@ -71,11 +76,19 @@ public:
     // visited one by one.
     uint64_t rows() const { return by_steps_ ? 0 : rows_; }
     // About as many steps as a Stepper goes through in the time of a count
-    // (a row costs about a hundred times a step, a visited step a few).
-    uint64_t count_cost() const { return by_steps_ ? 4 * narrow_ : 128 * rows_; }
+    // (a row costs about sixty times a step, a visited step a few).
+    uint64_t count_cost() const { return by_steps_ ? 4 * narrow_ : 64 * rows_; }
 
 private:
-    uint64_t in_rect(uint64_t j) const;   // points with step number in 1..j
+    // Rows sum floor((s1 x + b) / P) over x in [0, n) for two values of b at
+    // a time, both along the remainders of Euclid's algorithm on P and s1
+    // (r[0] = P, r[1] = s1, r[i + 1] = r[i - 1] mod r[i]), found once.
+    static constexpr int CHAIN_MAX = 64;  // > the remainders of numbers below 2^44
+    uint64_t row_sums(uint64_t n, uint64_t b, uint64_t c) const;
+    uint64_t rem_[CHAIN_MAX] = {};
+    uint64_t quo_[CHAIN_MAX] = {};  // quo_[i] = rem_[i - 1] / rem_[i]
+
+    uint64_t in_rect(uint64_t j) const;   // points with step number in 1..j (j >= 1)
     uint64_t by_steps(uint64_t j) const;  // the same from the narrow side's steps
 
     uint64_t l_ = 0, a_ = 0, b_ = 0;
@@ -86,7 +99,7 @@ private:
     uint64_t s1_ = 0, s2_ = 0;                       // their step numbers modulo P
     int64_t y0_ = 0, y1_ = 0;                        // rows that can meet the rectangle
     uint64_t rows_ = 0;
-    uint64_t per_period_ = 0;  // points in the rectangle
+    uint64_t per_period_ = 0;  // points in the rectangle, counted by columns
     bool by_steps_ = false;
     uint64_t narrow_ = 0;  // steps of the narrow side's own in the whole line
 };

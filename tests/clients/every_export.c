@@ -96,12 +96,34 @@ static int32_t __stdcall on_exception(void** exception_pointers) {
     return -1; /* EXCEPTION_CONTINUE_EXECUTION */
 }
 
+static int same(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+/* What a function returns before any card is found, by its documentation
+ * group (as tests/win32/export_rows.h): initialisation and information
+ * succeed, the port primitives return 1 (true), the digital I/O refuses with
+ * its own result and every other function refuses the card. */
+static int32_t before_initial(const char* group) {
+    if (same(group, "init")) return KMC_OK;
+    if (same(group, "ports")) return 1;
+    if (same(group, "dio")) return KMC_IO_INVALID;
+    return KMC_INVALID_ARGUMENT;
+}
+
 /* Every export but kmc2615_initial, called with the arguments 0, a scratch
  * integer and 0.5 s before any card is found, and its result then. */
 static void call_every_export(void) {
     int32_t scratch = 0;
     (void)scratch;
-#include "every_export_calls.h"
+#define KMC_ARG_I 0
+#define KMC_ARG_P (void*)&scratch
+#define KMC_ARG_D 0.5
+#define KMC_CALL(name, group, args) \
+    if (!same(#name, "kmc2615_initial")) CALL(before_initial(group), name args);
+#include "kmc2615_calls.inc"
+#undef KMC_CALL
 }
 
 #ifdef KMC_CLIENT_SIM

@@ -98,5 +98,37 @@ TEST(PairSteps, LongestLinesAgreeWithTheirSteps) {
     }
 }
 
+// Lines of many periods: the count at a whole number of periods (closed
+// form, by columns) against the count one step before it (by rows) and
+// that step, for periods from 2 to 2^16 and each of the four rectangles
+// (each shorter axis moving on fewer or on more than half the steps).
+TEST(PairSteps, WholePeriodsAgreeWithTheRowsBeforeThem) {
+    struct Case {
+        uint64_t l, a, b;  // a line of one period
+    };
+    const Case periods[] = {
+        {1073741824, 536746558, 507854393},
+        {1073741823, 268435455, 805306367},
+        {715827882, 600000001, 100000003},
+        {32767, 16000, 1},
+        {99991, 49999, 77777},
+        {65536, 32767, 32769},
+    };
+    for (const Case& c : periods) {
+        for (const uint64_t g :
+             {uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{64}, uint64_t{65536}}) {
+            if (c.l * g > (uint64_t{1} << 31)) continue;
+            const PairSteps p(c.l * g, c.a * g, c.b * g);
+            for (const uint64_t k : {uint64_t{1}, g / 2, g}) {
+                if (k == 0) continue;
+                const uint64_t j = k * c.l;
+                ASSERT_EQ(p.count(j), p.count(j - 1) + (p.both(j) ? 1 : 0))
+                    << c.l << " " << c.a << " " << c.b << " times " << g << " step " << j;
+                ASSERT_EQ(p.count(j), k * p.count(c.l)) << c.l << " " << c.a << " times " << g;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kmc::sim

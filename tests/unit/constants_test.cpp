@@ -119,6 +119,12 @@ TEST_F(ConstantsOnCard, ModeValuesSetTheNamedBits) {
                                    KMC_DIR_LOGIC_DEFAULT);
          },
          {select(1), WR2 << wr2}},
+        {"pulse mode bit clear, pulse and direction logic bits set",
+         [] { return set_pulse_mode(0, 2, KMC_PULSE_MODE_0, KMC_PULSE_LOGIC_1, KMC_DIR_LOGIC_1); },
+         {select(2), WR2 << (WR2_PULSE_LOGIC | WR2_DIR_LOGIC)}},
+        {"pulse mode bit set, pulse and direction logic bits clear",
+         [] { return set_pulse_mode(0, 3, KMC_PULSE_MODE_1, KMC_PULSE_LOGIC_0, KMC_DIR_LOGIC_0); },
+         {select(3), WR2 << WR2_PULSE_MODE}},
         {"stop0 on, active high",
          [] { return set_stop0_mode(0, 1, KMC_ON, KMC_LOGIC_HIGH); },
          {select(1), WR1 << (WR1_STOP0_ENABLE | WR1_STOP0_LEVEL)}},

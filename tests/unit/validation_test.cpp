@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <string_view>
 
 #include "support/trace.h"
 
@@ -169,6 +171,49 @@ void expect_refused(const Row& row, int32_t card, int32_t axis) {
 }
 
 class ValidationTest : public CardTest {};
+
+// Every function of kmc2615.h (the list written from the header) has a row,
+// but those whose card and axis the call frame does not check: the
+// initialisation and information functions, the port primitives, which take
+// no card, and the speed-profile moves, composites whose inner calls check.
+TEST(ValidationRows, EveryFunctionOfTheHeaderHasARowOrIsNamedHere) {
+    const std::set<std::string_view> unchecked = {
+        "kmc2615_initial",
+        "kmc2615_end",
+        "get_address",
+        "get_lib_vision",
+        "GetPortVal",
+        "SetPortVal",
+        "symmetry_relative_move",
+        "symmetry_absolute_move",
+        "unsymmetry_relative_move",
+        "unsymmetry_absolute_move",
+        "symmetry_relative_line2",
+        "symmetry_absolute_line2",
+        "unsymmetry_relative_line2",
+        "unsymmetry_absolute_line2",
+        "symmetry_relative_line3",
+        "symmetry_absolute_line3",
+        "unsymmetry_relative_line3",
+        "unsymmetry_absolute_line3",
+        "symmetry_relative_arc",
+        "symmetry_absolute_arc",
+        "unsymmetry_relative_arc",
+        "unsymmetry_absolute_arc",
+    };
+    std::set<std::string_view> rowed;
+    for (const Row& row : rows()) EXPECT_TRUE(rowed.insert(row.name).second) << row.name;
+    std::set<std::string_view> declared;
+#define KMC_FUNCTION(name, exported, group, family, params, letters, summary) \
+    declared.insert(#name);
+#include "kmc2615_functions.inc"
+#undef KMC_FUNCTION
+    for (std::string_view name : declared) {
+        EXPECT_NE(rowed.count(name), unchecked.count(name)) << name;
+    }
+    for (std::string_view name : rowed) EXPECT_EQ(declared.count(name), 1u) << name;
+    for (std::string_view name : unchecked) EXPECT_EQ(declared.count(name), 1u) << name;
+}
 
 TEST_F(ValidationTest, BeforeAnyCardIsFoundEveryCardIsRefused) {
     recording::reset();

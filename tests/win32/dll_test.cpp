@@ -74,17 +74,13 @@ TEST(DllTest, NeedsOnlyLibrariesOfWindowsItself) {
     }
 }
 
-// Every export but kmc2615_initial has a row, and every row names an export.
+// Every export has a row, and every row names an export.
 TEST(DllTest, EveryExportHasARow) {
     std::set<std::string> rows;
     for (const ExportRow& row : EXPORT_ROWS) {
         EXPECT_TRUE(rows.insert(row.name).second) << "two rows for " << row.name;
     }
-    for (const char* name : DEF_EXPORTS) {
-        if (std::strcmp(name, "kmc2615_initial") != 0) {
-            EXPECT_EQ(rows.count(name), 1u) << "no row for " << name;
-        }
-    }
+    for (const char* name : DEF_EXPORTS) EXPECT_EQ(rows.count(name), 1u) << "no row for " << name;
     const std::set<std::string> defined(std::begin(DEF_EXPORTS), std::end(DEF_EXPORTS));
     for (const std::string& row : rows) {
         EXPECT_EQ(defined.count(row), 1u) << row << " is not exported";
@@ -95,6 +91,8 @@ TEST(DllTest, EveryExportRemovesExactlyItsArgumentsAndFailsAsBeforeInitial) {
     ASSERT_NE(dll(), nullptr);
     port_trap_install(0);  // the port primitives execute in/out
     for (const ExportRow& row : EXPORT_ROWS) {
+        // kmc2615_initial would scan the bus: every other export is called.
+        if (std::strcmp(row.name, "kmc2615_initial") == 0) continue;
         const auto* function = reinterpret_cast<const void*>(GetProcAddress(dll(), row.name));
         ASSERT_NE(function, nullptr) << row.name;
         std::vector<uint32_t> words;

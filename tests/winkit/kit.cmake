@@ -22,8 +22,9 @@ endfunction()
 set(name kmc2615-${VERSION}-win32)
 set(expected "")
 if(DOCS)
-  # A release kit holds the HTML reference and guide.
-  run("the docs target" ${CMAKE_COMMAND} --build ${BUILD} --target docs)
+  # A kit holds the HTML reference and guide whenever Doxygen is there, the
+  # docs target built or not.
+  file(REMOVE_RECURSE ${BUILD}/docs/html)
   set(expected doc/html/index.html)
 endif()
 run("cpack" ${CMAKE_CPACK_COMMAND} --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package)

@@ -11,8 +11,11 @@ the library refuses raises KmcError instead of returning it.
 from __future__ import annotations
 
 import ctypes
+import difflib
 import functools
 import inspect
+import math
+import numbers
 import operator
 import os
 import threading
@@ -21,15 +24,20 @@ import time
 from . import _loader
 from ._raw import pointee
 from ._table import BUFFER_LENGTHS, FUNCTIONS, Function
+from . import constants
 from .constants import AXIS_COUNT, HomeError, Status, StopData, StopMode
 
 # Functions whose result is the value itself, not a status.
 _RESULT_IS_VALUE = {"kmc2615_initial", "read_bit", "get_out", "kmcsim_add_card", "kmcsim_trace_dropped"}
+# Functions whose result is a level, 0 or 1: returned as a bool.
+_RESULT_IS_LEVEL = {"read_bit", "get_out"}
 # Functions that report a bad argument as -1 instead of 1.
 _IO = {"read_bit", "write_bit", "get_out"}
 # Outputs given as flags.
 _OUTPUT_TYPES = {"get_status": Status, "get_stopdata": StopData, "get_home_error": HomeError}
 _BIT_RANGES = {"read_bit": 34, "write_bit": 31, "get_out": 31}
+# The simulator functions after which wait() polls on another clock.
+_CLOCK_FUNCTIONS = {"kmcsim_reset", "kmcsim_use_manual_clock", "kmcsim_use_real_clock"}
 INT32_MIN, INT32_MAX = -(1 << 31), (1 << 31) - 1
 
 
@@ -73,8 +81,81 @@ def _refused(name: str, result: int) -> bool:
 class MachineClock:
     """Time as the machine keeps it: polling sleeps."""
 
+    description = "the machine's monotonic clock"
     now = staticmethod(time.monotonic)
     sleep = staticmethod(time.sleep)
+
+
+def _bind(name: str, names: list[str], args: tuple, kwargs: dict) -> dict:
+    """The arguments of a call by name, in the C order; TypeError naming
+    the argument that is unknown, given twice or missing."""
+    for key in kwargs:
+        if key not in names:
+            close = difflib.get_close_matches(key, names, n=1)
+            hint = f" (did you mean {close[0]!r}?)" if close else ""
+            raise TypeError(
+                f"{name}() got an unexpected keyword argument {key!r}{hint}; "
+                f"its arguments are ({', '.join(names)})"
+            )
+    if len(args) > len(names):
+        raise TypeError(f"{name}() takes {len(names)} argument(s) ({', '.join(names)}) but {len(args)} were given")
+    arguments = dict(zip(names, args))
+    for key, value in kwargs.items():
+        if key in arguments:
+            raise TypeError(f"{name}() got multiple values for argument {key!r}")
+        arguments[key] = value
+    missing = [n for n in names if n not in arguments]
+    if missing:
+        raise TypeError(
+            f"{name}() missing {len(missing)} required argument(s): {', '.join(map(repr, missing))}; "
+            f"its arguments are ({', '.join(names)})"
+        )
+    return {n: arguments[n] for n in names}
+
+
+def _range_of(cls) -> tuple[int, int]:
+    values = [int(m) for m in cls]
+    return min(values), max(values)
+
+
+def _argument_hints(fn: Function, arguments: dict) -> list[str]:
+    """The arguments other than the card that a refused call has wrong: the
+    axis numbers, the axes of one call, the bit numbers, the codes and
+    counts that the functions check."""
+    hints = []
+    axes = [(n, v) for n, v in arguments.items() if "axis" in n]
+    if fn.name != "manual_disable":  # takes any axis number
+        hints += [f"{n} {v} is outside 1..{AXIS_COUNT}" for n, v in axes if not 1 <= v <= AXIS_COUNT]
+    seen: dict[int, str] = {}
+    for n, v in axes:
+        if v in seen and 1 <= v <= AXIS_COUNT:
+            hints.append(f"{seen[v]} and {n} are both axis {v}: the axes of one call must all differ")
+        seen.setdefault(v, n)
+    top = _BIT_RANGES.get(fn.name)
+    if top is not None and not 0 <= arguments["bit"] <= top:
+        hints.append(f"bit {arguments['bit']} is outside 0..{top}")
+    if fn.name == "set_input_filter":
+        lo, hi = _range_of(constants.FilterGroup)
+        if not lo <= arguments["group"] <= hi:
+            hints.append(f"group {arguments['group']} is outside {lo}..{hi} (FilterGroup)")
+    if fn.name == "set_filter_time":
+        lo, hi = _range_of(constants.FilterTime)
+        if not lo <= arguments["time"] <= hi:
+            hints.append(f"time {arguments['time']} is outside {lo}..{hi} (FilterTime)")
+    if fn.name == "set_dec_pos" and arguments["value"] < 0:
+        hints.append(f"value {arguments['value']} is negative: the pulses before the end are 0 or more")
+    if fn.name == "set_home_mode":
+        steps = ("step1_input", "step2_input", "step3_input")
+        if all(arguments[s] == constants.HomeInput.STEP_UNUSED for s in steps):
+            hints.append(
+                f"{', '.join(steps)} are all {int(constants.HomeInput.STEP_UNUSED)} "
+                "(HomeInput.STEP_UNUSED): homing needs one of those steps"
+            )
+    if fn.name.startswith(("set_in_move", "set_comp_pmove")):
+        counts = [n for n in arguments if n == "trigger_pulses" or n.startswith("pulses")]
+        if all(arguments[n] == 0 for n in counts):
+            hints.append(f"{', '.join(counts)} {'are all' if len(counts) > 1 else 'is'} 0: nothing would move")
+    return hints
 
 
 class Library:
@@ -84,7 +165,7 @@ class Library:
     does. ``raw`` is its raw layer; ``card_count`` what the last
     kmc2615_initial through this object returned; ``clock`` the time that
     Axis.wait() polls on (the simulated card's own on the simulator, once
-    the kmc2615.sim functions have set its clock).
+    its clock has been set through this object or kmc2615.sim).
     """
 
     def __init__(self, path: str | os.PathLike | None = None):
@@ -113,32 +194,37 @@ class Library:
         return cards[n]
 
     def _reason(self, fn: Function, arguments: dict, result: int) -> str:
+        """What a refusal means, naming the arguments at fault where the
+        package can tell which."""
+        # ctypes numbers, as the raw layer takes them, by their values
+        arguments = {k: v.value if isinstance(v, ctypes._SimpleCData) else v for k, v in arguments.items()}
         if fn.name == "kmc2615_initial":
             return {-1: "port access could not be enabled", -2: "a card reports an I/O base of 0"}.get(
                 result, "an unknown failure"
             )
         if fn.simulator:
-            return (
-                "a bad argument for the simulator: an unknown card, axis or input, a negative "
-                "or past time, a clock rate <= 0, or a place already taken"
-            )
-        hints = []
-        card = arguments.get("card")
-        if card is not None:
-            if self.card_count is None:
-                hints.append("kmc2615_initial has not been called through this package")
-            elif not 0 <= card < self.card_count:
-                hints.append(f"card {card} is not one of the {self.card_count} card(s) kmc2615_initial found")
-        for name, value in arguments.items():
-            if "axis" in name and not 1 <= value <= AXIS_COUNT:
-                hints.append(f"{name} {value} is outside 1..{AXIS_COUNT}")
-        top = _BIT_RANGES.get(fn.name)
-        if top is not None and not 0 <= arguments["bit"] <= top:
-            hints.append(f"bit {arguments['bit']} is outside 0..{top}")
+            from . import sim  # the simulator's own numbers live there
+
+            return "a bad argument for the simulator: " + "; ".join(sim.refusal(self, fn.name, arguments))
+        hints = self._card_hints(fn, arguments) + _argument_hints(fn, arguments)
         if not hints:
             hints.append("an argument the function rejects (see kmc2615.h)")
         kind = "an invalid card or bit number" if fn.name in _IO else "an invalid argument"
         return f"{kind}: " + "; ".join(hints)
+
+    def _card_hints(self, fn: Function, arguments: dict) -> list[str]:
+        card = arguments.get("card")
+        if card is None:
+            return []
+        if fn.name == "get_address":  # any card number of the table, found or not
+            if not 0 <= card < constants.MAX_CARDS:
+                return [f"card {card} is outside 0..{constants.MAX_CARDS - 1}"]
+            return []
+        if self.card_count is None:
+            return ["kmc2615_initial has not been called through this package"]
+        if not 0 <= card < self.card_count:
+            return [f"card {card} is not one of the {self.card_count} card(s) kmc2615_initial found"]
+        return []
 
     def __repr__(self):
         return f"<kmc2615.Library {self.path!r}{' (simulator)' if self.simulator else ''}>"
@@ -161,11 +247,7 @@ def _method(fn: Function):
         if not kwargs and len(args) == len(names):
             arguments = dict(zip(names, args))
         else:
-            try:
-                arguments = signature.bind(self, *args, **kwargs).arguments
-            except TypeError as e:
-                raise TypeError(f"{fn.name}(): {e}") from None
-            del arguments["self"]
+            arguments = _bind(fn.name, names, args, kwargs)
         values = dict(arguments)
         if fn.name == "write_bit":
             # 0 or 1 is what is stored, so that get_out's -1 always means a refusal.
@@ -182,8 +264,14 @@ def _method(fn: Function):
             raise KmcError(fn.name, arguments, result, self._reason(fn, arguments, result))
         if fn.name == "kmc2615_initial":
             self.card_count = result
+        if fn.name in _CLOCK_FUNCTIONS:
+            from . import sim  # the simulator's clock lives there
+
+            sim.clock_changed(self, fn.name, arguments)
         if buffer is not None:
             return list(values[buffer[0]][:result])
+        if fn.name in _RESULT_IS_LEVEL:
+            return bool(result)
         if fn.name in _RESULT_IS_VALUE:
             return result
         delivered = [values[p.name] for p in outputs]
@@ -196,7 +284,12 @@ def _method(fn: Function):
 
     method.__name__ = method.__qualname__ = fn.name
     method.__signature__ = signature
-    returns = ", ".join(p.name for p in outputs) or ("the result" if fn.name in _RESULT_IS_VALUE else "None")
+    if fn.name in _RESULT_IS_LEVEL:
+        returns = "bool"
+    elif fn.name in _RESULT_IS_VALUE:
+        returns = "the result"
+    else:
+        returns = ", ".join(p.name for p in outputs) or "None"
     method.__doc__ = (
         f"{fn.name}({', '.join(p.name for p in inputs)}) -> {returns}\n\n"
         f"C: {fn.declaration}\nRaises KmcError when the library refuses the call."
@@ -264,36 +357,94 @@ def flat(name: str):
 # ---- Cards and axes --------------------------------------------------------
 
 
-def _forward(obj, name: str, leading: tuple[str, ...], values: tuple[int, ...]):
-    fn = FUNCTIONS.get(name)
-    if fn is None or fn.simulator or tuple(p.name for p in fn.params[: len(leading)]) != leading:
-        raise AttributeError(f"{type(obj).__name__} object has no attribute {name!r}")
-    return functools.partial(getattr(obj.library, name), *values)
+def _bound(name: str, leading: tuple[str, ...]):
+    """The Card or Axis method of a library function: the library function
+    with its leading arguments (the card, the axis) taken from the object."""
+    method = getattr(Library, name)
+    params = list(inspect.signature(method).parameters.values())
+    rest = params[1 + len(leading):]
+
+    def call(self, *args, **kwargs):
+        return method(self.library, *self._leading, *args, **kwargs)
+
+    call.__name__ = name
+    call.__signature__ = inspect.Signature(params[:1] + rest)
+    which = " and ".join(leading)
+    call.__doc__ = (
+        f"{name}({', '.join(p.name for p in rest)}): {name} with this object's {which}.\n\n" + method.__doc__
+    )
+    return call
+
+
+def _add_library_methods(cls, leading: tuple[str, ...]) -> None:
+    """Every library function whose first arguments are ``leading`` becomes
+    a method of cls without them, unless cls has its own of that name."""
+    for fn in FUNCTIONS.values():
+        if fn.simulator or tuple(p.name for p in fn.params[: len(leading)]) != leading:
+            continue
+        if fn.name not in cls.__dict__:
+            method = _bound(fn.name, leading)
+            method.__qualname__ = f"{cls.__name__}.{fn.name}"
+            setattr(cls, fn.name, method)
+
+
+def _wait_until(clock, done, timeout, poll, what):
+    """Polls done() every poll seconds of clock until it is true; TimeoutError
+    once timeout seconds of clock have passed. A poll never sleeps past the
+    timeout, so that on the simulator's manual clock, which the sleeps move
+    on, a wait that times out leaves virtual time at the timeout."""
+    if not (isinstance(poll, numbers.Real) and 0 < poll < math.inf):
+        raise ValueError(f"poll must be a positive number of seconds, not {poll!r}")
+    if timeout is not None and not (isinstance(timeout, numbers.Real) and 0 <= timeout):
+        raise ValueError(f"timeout must be None or a number of seconds >= 0, not {timeout!r}")
+    deadline = None if timeout is None else clock.now() + timeout
+    while not done():
+        now = clock.now()
+        if deadline is not None and now >= deadline:
+            raise TimeoutError(f"{what} still driving after {timeout} s ({clock.description})")
+        clock.sleep(poll if deadline is None else min(poll, deadline - now))
+
+
+_WAIT_DOC = """
+
+        ``timeout`` and ``poll`` are seconds of the card's clock: on a real
+        card the machine's monotonic clock; on the simulated card its
+        virtual time (kmc2615.sim.time()), once the package has set the
+        simulator's clock (kmc2615.sim's reset() and clock functions, or the
+        library's kmcsim_reset, kmcsim_use_manual_clock and
+        kmcsim_use_real_clock). On the simulator's manual clock the wait moves
+        virtual time on itself, a poll at a time, never past the cards' next
+        planned event nor past the timeout. TimeoutError when the timeout has
+        passed with the motion still running (it goes on).
+        """
 
 
 class Card:
     """One card: its axes, digital I/O and interpolation.
 
     Every library function whose first argument is the card is also a method
-    without it (``card.inp_dec_enable()``, ``card.read_bit(3)``).
+    without it (``card.inp_dec_enable()``, ``card.pmove(1, 1000)``).
     """
 
     def __init__(self, number: int = 0, lib: Library | None = None):
         self.number = operator.index(number)
         self.library = lib if lib is not None else library()
 
+    @property
+    def _leading(self) -> tuple[int]:
+        return (self.number,)
+
     def axis(self, number: int) -> Axis:
+        """Axis number (1..4) of this card."""
         return Axis(self, number)
 
     @property
     def axes(self) -> tuple[Axis, ...]:
+        """The four axes."""
         return tuple(Axis(self, n) for n in range(1, AXIS_COUNT + 1))
 
     def __getitem__(self, number: int) -> Axis:
         return self.axis(number)
-
-    def __getattr__(self, name):
-        return _forward(self, name, ("card",), (self.number,))
 
     @property
     def address(self) -> int:
@@ -301,16 +452,16 @@ class Card:
         return self.library.get_address(self.number)
 
     def read_bit(self, bit: int) -> bool:
-        """Input number bit (0..34)."""
-        return bool(self.library.read_bit(self.number, bit))
+        """Input number bit (0..34, Input): limits and EMG read True when active."""
+        return self.library.read_bit(self.number, bit)
 
     def write_bit(self, bit: int, on) -> None:
-        """Sets (on true) or clears output number bit (0..31)."""
+        """Sets (on true) or clears output number bit (0..31, Output)."""
         self.library.write_bit(self.number, bit, 1 if on else 0)
 
     def get_out(self, bit: int) -> bool:
         """The level last written to output number bit."""
-        return bool(self.library.get_out(self.number, bit))
+        return self.library.get_out(self.number, bit)
 
     def line(self, axes, ends) -> Card:
         """Starts a two- or three-axis line to end points relative to the start."""
@@ -330,6 +481,7 @@ class Card:
 
     @property
     def interpolating(self) -> bool:
+        """True while a line or an arc runs."""
         return bool(self.library.get_inp_status(self.number))
 
     @property
@@ -341,9 +493,14 @@ class Card:
         """Stops all four axes."""
         self.library.stop_all(self.number, StopMode.DECEL if decelerate else StopMode.SUDDEN)
 
-    def wait(self, timeout: float | None = None, poll: float = 0.001) -> None:
-        """Waits until no axis drives; TimeoutError after timeout seconds."""
+    def wait(self, timeout: float | None = None, poll: float = 0.001) -> dict[int, StopData]:
+        """Waits until no axis drives; returns each axis's stop_reason by
+        axis number, ``{1: StopData(0), 2: ...}`` (all 0: every drive ended
+        as planned)."""
         _wait_until(self.library.clock, lambda: not self.driving, timeout, poll, f"card {self.number}")
+        return {a.number: a.stop_reason for a in self.axes}
+
+    wait.__doc__ += _WAIT_DOC
 
     def __repr__(self):
         return f"<kmc2615.Card {self.number}>"
@@ -353,14 +510,15 @@ def _axis_number(a) -> int:
     return a.number if isinstance(a, Axis) else operator.index(a)
 
 
-def _wait_until(clock, done, timeout, poll, what):
-    if poll <= 0:
-        raise ValueError("poll must be a positive number of seconds")
-    deadline = None if timeout is None else clock.now() + timeout
-    while not done():
-        if deadline is not None and clock.now() >= deadline:
-            raise TimeoutError(f"{what} still driving after {timeout} s")
-        clock.sleep(poll)
+#: configure(): each parameter's setter and the range the library takes.
+_CONFIGURE = {
+    "range": ("set_range", constants.RANGE_MIN, constants.RANGE_MAX),
+    "acac": ("set_acac", constants.ACAC_MIN, constants.ACAC_MAX),
+    "acc": ("set_acc", constants.ACC_MIN, constants.PARAM_MAX),
+    "dec": ("set_dec", constants.ACC_MIN, constants.PARAM_MAX),
+    "startv": ("set_startv", constants.STARTV_MIN, constants.PARAM_MAX),
+    "speed": ("set_speed", constants.SPEED_MIN, constants.PARAM_MAX),
+}
 
 
 class Axis:
@@ -380,24 +538,32 @@ class Axis:
 
     @property
     def library(self) -> Library:
+        """The library of the axis's card."""
         return self.card.library
 
-    def __getattr__(self, name):
-        return _forward(self, name, ("card", "axis"), (self.card.number, self.number))
+    @property
+    def _leading(self) -> tuple[int, int]:
+        return (self.card.number, self.number)
 
     def configure(self, *, range=None, startv=None, speed=None, acc=None, dec=None, acac=None) -> Axis:
-        """Sets the motion parameters given (each clamped by the library)."""
-        lib, c, a = self.library, self.card.number, self.number
-        for value, setter in (
-            (range, lib.set_range),
-            (acac, lib.set_acac),
-            (acc, lib.set_acc),
-            (dec, lib.set_dec),
-            (startv, lib.set_startv),
-            (speed, lib.set_speed),
-        ):
-            if value is not None:
-                setter(c, a, value)
+        """Sets the motion parameters given, each in the range the library
+        takes: range 16,000..8,000,000, startv 1..8,000, speed 0..8,000, acc
+        and dec 1..8,000, acac 1..65,535. A value outside it raises
+        ValueError and sets nothing (the library would clamp it: a negative
+        speed would become 0, and every later move would do nothing)."""
+        given = {"range": range, "startv": startv, "speed": speed, "acc": acc, "dec": dec, "acac": acac}
+        values = {}
+        for name, value in given.items():
+            if value is None:
+                continue
+            v = _integer("configure", name, value)
+            _, lo, hi = _CONFIGURE[name]
+            if not lo <= v <= hi:
+                raise ValueError(f"configure(): {name} = {v} is outside {lo}..{hi}")
+            values[name] = v
+        for name in _CONFIGURE:  # the range first: it scales the others
+            if name in values:
+                getattr(self.library, _CONFIGURE[name][0])(self.card.number, self.number, values[name])
         return self
 
     def move(self, pulses: int) -> Axis:
@@ -419,15 +585,18 @@ class Axis:
         return self
 
     def stop(self, decelerate: bool = True) -> None:
+        """Stops the axis: decelerating, or at once."""
         if decelerate:
             self.library.dec_stop(self.card.number, self.number)
         else:
             self.library.sudden_stop(self.card.number, self.number)
 
     def wait(self, timeout: float | None = None, poll: float = 0.001) -> StopData:
-        """Waits until the axis stops; returns stop_reason. TimeoutError after timeout seconds."""
+        """Waits until the axis stops; returns stop_reason (0: the drive ended as planned)."""
         _wait_until(self.library.clock, lambda: not self.driving, timeout, poll, repr(self))
         return self.stop_reason
+
+    wait.__doc__ += _WAIT_DOC
 
     @property
     def driving(self) -> bool:
@@ -469,7 +638,12 @@ class Axis:
 
     @property
     def home_error(self) -> HomeError:
+        """Why homing failed (HomeError flags)."""
         return self.library.get_home_error(self.card.number, self.number)
 
     def __repr__(self):
         return f"<kmc2615.Axis {self.number} of card {self.card.number}>"
+
+
+_add_library_methods(Card, ("card",))
+_add_library_methods(Axis, ("card", "axis"))

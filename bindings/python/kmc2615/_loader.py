@@ -54,13 +54,23 @@ def _installed() -> list[str]:
     return [os.path.join(folder, name) for name in _installed.LIBRARY_NAMES]
 
 
+def _absolute(file: str) -> str:
+    """A file named with a folder, relative ones included, as an absolute
+    path: the library's path then names the same file after a change of
+    the working directory, and in a child process started elsewhere. A
+    bare name is left to the system's loader."""
+    if os.sep in file or (os.altsep and os.altsep in file):
+        return os.path.abspath(file)
+    return file
+
+
 def candidates(path: str | os.PathLike | None = None) -> list[tuple[str, str]]:
     """(how it was chosen, file) for each place load() tries, in order."""
     if path is not None:
-        return [("the path given", os.fspath(path))]
+        return [("the path given", _absolute(os.fspath(path)))]
     named = os.environ.get(ENVIRONMENT_VARIABLE)
     if named:
-        return [(ENVIRONMENT_VARIABLE, named)]
+        return [(ENVIRONMENT_VARIABLE, _absolute(named))]
     places = [("installed beside the package", file) for file in _installed()]
     places += [("the system's library search", n) for n in PLATFORM_NAMES]
     return places

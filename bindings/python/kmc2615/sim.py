@@ -4,32 +4,40 @@ Only the simulator build of the library (libkmc2615sim.so, the KMC2615.dll
 of the simulator folder) has these functions. The module-level functions
 work on the default library (kmc2615.library()); Simulator(lib) on another.
 
-    from kmc2615 import sim
+    import kmc2615
+    from kmc2615 import Input, sim
     sim.reset()                       # empty bus, manual clock at 0
-    sim.add_card(1, 0, 0, 0xE001)
+    sim.add_card()                    # card 0 at bus 1, device 0, base 0xE000
     kmc2615.kmc2615_initial()
-    ...
+    sim.set_input(0, Input.LMT_PLUS_1, 0, at=0.5)
     sim.advance(0.5)
 
-The clock functions also set the clock that Axis.wait() and Card.wait()
-poll on: on the manual clock a wait moves virtual time on instead of
-sleeping, up to the cards' next planned event at the most.
+Inputs are named by kmc2615.Input, the input numbers of read_bit, and by
+ExtraInput for the few that read_bit does not read. The clock functions
+also set the clock that Axis.wait() and Card.wait() poll on: on the manual
+clock a wait moves virtual time on instead of sleeping, up to the cards'
+next planned event at the most.
 """
 
 from __future__ import annotations
 
+import functools
+import inspect
+import math
+import operator
 import time as _time
 from contextlib import contextmanager
 from dataclasses import dataclass
-from enum import IntEnum
+from enum import Enum
 
 from . import _api
-from ._raw import kmcsim_access
-from .constants import MAX_CARDS
+from ._raw import kmcsim_access, kmcsim_axis
+from .constants import AXIS_COUNT, MAX_CARDS, Input
 
 __all__ = [
     "Access",
     "AxisState",
+    "ExtraInput",
     "Input",
     "Outputs",
     "Simulator",
@@ -57,23 +65,85 @@ WINDOW_PORTS = 16  # a card's register window: eight 16-bit registers
 TRACE_CHUNK = 4096
 EVENT_STEP = 1e-9  # the virtual clock's resolution
 
+#: The simulator's input codes of kmcsim_set_input (KMCSIM_IN_<name> of
+#: kmc2615sim.h): one of each per axis, EMG one per card.
+INPUT_CODES = {
+    "LMT_PLUS": 0,
+    "LMT_MINUS": 1,
+    "STOP0": 2,
+    "STOP1": 3,
+    "STOP2": 4,
+    "ALARM": 5,
+    "INPOS": 6,
+    "TRIG": 7,
+    "IN3": 8,
+    "IN4": 9,
+    "IN5": 10,
+    "IN6": 11,
+    "EMG": 12,
+}
 
-class Input(IntEnum):
-    """The inputs of set_input (EMG is per card: its axis is ignored)."""
+#: The first card's place and base at load, before any reset().
+_LOADED_CARDS = ((1, 0, 0, 0xE000),)
+_BASE_FIRST, _BASE_STEP, _BASE_COUNT = 0xE000, 0x100, 32  # add_card's bases: 0xE000 .. 0xFF00
+_PLACES = (("bus", 255), ("device", 31), ("function", 7))
 
-    LMT_PLUS = 0
-    LMT_MINUS = 1
-    STOP0 = 2
-    STOP1 = 3
-    STOP2 = 4
-    ALARM = 5
-    INPOS = 6
-    TRIG = 7
-    IN3 = 8
-    IN4 = 9
-    IN5 = 10
-    IN6 = 11
-    EMG = 12
+
+class ExtraInput(Enum):
+    """The simulated card's inputs that read_bit does not read, so that
+    kmc2615.Input has no name for them: each axis's alarm and in-position
+    inputs, and IN4 and IN5 of axes 2 to 4. Not integers: none can be taken
+    for an input number of read_bit. A value is (axis, kind)."""
+
+    ALARM_1 = (1, "ALARM")
+    ALARM_2 = (2, "ALARM")
+    ALARM_3 = (3, "ALARM")
+    ALARM_4 = (4, "ALARM")
+    INPOS_1 = (1, "INPOS")
+    INPOS_2 = (2, "INPOS")
+    INPOS_3 = (3, "INPOS")
+    INPOS_4 = (4, "INPOS")
+    IN4_2 = (2, "IN4")
+    IN4_3 = (3, "IN4")
+    IN4_4 = (4, "IN4")
+    IN5_2 = (2, "IN5")
+    IN5_3 = (3, "IN5")
+    IN5_4 = (4, "IN5")
+
+
+def _input_lines() -> dict:
+    """(axis, simulator input code) of each Input and ExtraInput member.
+
+    An Input member is named KIND_AXIS (STOP0_2: the STOP0 input of axis
+    2), but for EMG, which is the card's (its axis is ignored).
+    """
+    lines = {}
+    for member in Input:
+        if member.name == "EMG":
+            lines[member] = (1, INPUT_CODES["EMG"])
+            continue
+        kind, _, axis = member.name.rpartition("_")
+        lines[member] = (int(axis), INPUT_CODES[kind])
+    for member in ExtraInput:
+        axis, kind = member.value
+        lines[member] = (axis, INPUT_CODES[kind])
+    return lines
+
+
+#: (axis, simulator input code) of every input, by Input or ExtraInput.
+INPUT_LINES = _input_lines()
+
+
+def _line(input) -> tuple[int, int]:
+    if isinstance(input, ExtraInput):
+        return INPUT_LINES[input]
+    try:
+        return INPUT_LINES[Input(operator.index(input))]
+    except (TypeError, ValueError):
+        raise ValueError(
+            f"set_input(): input {input!r} is neither a kmc2615.Input (an input number of "
+            f"read_bit, 0..{len(Input) - 1}) nor a kmc2615.sim.ExtraInput"
+        ) from None
 
 
 @dataclass(frozen=True)
@@ -139,13 +209,15 @@ class SimClock:
     """Virtual time: a wait advances it (manual clock) or sleeps (real clock).
 
     On the manual clock a sleep stops at the cards' next planned event, so
-    that a wait ends at the very time the drive does.
+    that a wait ends at the very time the drive does; it moves time on by
+    the clock's resolution at least, so that a wait always gets on.
     """
 
     def __init__(self, lib: _api.Library, manual: bool, rate: float = 1.0):
         self._lib = lib
         self.manual = manual
         self.rate = rate
+        self.description = "virtual time, manual clock" if manual else f"virtual time, real clock at rate {rate:g}"
 
     def now(self) -> float:
         return self._lib.kmcsim_time()
@@ -156,8 +228,8 @@ class SimClock:
             return
         upcoming = Simulator(self._lib).next_event()
         if upcoming is not None:
-            seconds = min(seconds, max(upcoming - self.now(), EVENT_STEP))
-        self._lib.kmcsim_advance(seconds)
+            seconds = min(seconds, upcoming - self.now())
+        self._lib.kmcsim_advance(max(seconds, EVENT_STEP))
 
 
 class Simulator:
@@ -176,22 +248,57 @@ class Simulator:
     def reset(self) -> None:
         """Empties the bus, sets the manual clock to 0, stops and empties the trace."""
         self.library.kmcsim_reset()
-        self.library.card_count = None
-        self.library.clock = SimClock(self.library, manual=True)
 
-    def add_card(self, bus: int, device: int, function: int, bar3: int) -> int:
-        """Adds a card at a free place; its simulator card number."""
-        return self.library.kmcsim_add_card(bus, device, function, bar3)
+    def add_card(
+        self, bus: int | None = None, device: int | None = None, function: int | None = None, bar3: int | None = None
+    ) -> int:
+        """Adds a simulated card, at rest with every input high; returns its
+        simulator card number (0, 1, ... in the order of adding).
+
+        Without a place, the card goes to the place after the last one of
+        the cards added since reset() (bus 1, device 0 for the first, then
+        devices 1, 2, ...), so that the library, which numbers the cards in
+        scan order, numbers them as the simulator does. A place is bus
+        (0..255) and device (0..31), function (0..7) 0 unless given.
+        Without bar3 (base address register 3), the card gets an I/O window
+        of its own, the first of 0xE000, 0xE100, ... 0xFF00 that those
+        cards do not use; bar3 = base | 1 is an I/O base, bit 0 clear a
+        memory base, which kmc2615_initial() skips.
+        """
+        cards = self._cards()
+        if bus is None and device is None and function is None:
+            last_bus, last_device = max(cards)[:2] if cards else (1, -1)
+            bus, device, function = (last_bus, last_device + 1, 0) if last_device < 31 else (last_bus + 1, 0, 0)
+        elif bus is None or device is None:
+            raise TypeError("add_card(): give a place as bus and device (and function), or no place at all")
+        elif function is None:
+            function = 0
+        if bar3 is None:
+            used = {base for *_, base in cards}
+            free = [b for b in range(_BASE_FIRST, _BASE_FIRST + _BASE_STEP * _BASE_COUNT, _BASE_STEP) if b not in used]
+            if not free:
+                raise ValueError("add_card(): every base 0xE000..0xFF00 is in use: give bar3")
+            bar3 = free[0] | 1
+        number = self.library.kmcsim_add_card(bus, device, function, bar3)
+        base = (int(bar3) & 0xFFFFFFFC) if int(bar3) & 1 else None
+        cards.append((operator.index(bus), operator.index(device), operator.index(function), base))
+        return number
+
+    def _cards(self) -> list:
+        """(bus, device, function, base) of the cards added since reset(),
+        base None for a memory base."""
+        cards = getattr(self.library, "simulated_cards", None)
+        if cards is None:
+            cards = self.library.simulated_cards = list(_LOADED_CARDS)
+        return cards
 
     def use_manual_clock(self) -> None:
         """Time moves only through advance() (and the waits)."""
         self.library.kmcsim_use_manual_clock()
-        self.library.clock = SimClock(self.library, manual=True)
 
     def use_real_clock(self, rate: float = 1.0) -> None:
         """Time follows the machine's clock times rate (> 0)."""
         self.library.kmcsim_use_real_clock(rate)
-        self.library.clock = SimClock(self.library, manual=False, rate=float(rate))
 
     def advance(self, seconds: float) -> None:
         """Moves virtual time on by seconds (>= 0)."""
@@ -209,18 +316,27 @@ class Simulator:
 
     # ---- inputs
 
-    def set_input(self, card: int, axis: int, input: int, level, *, at=None, after=None) -> None:
-        """Sets an input's raw level (true high, false low): now, at a virtual
-        time still to come (at), or a number of seconds from now (after)."""
+    def set_input(self, card: int, input, level, *, at: float | None = None, after: float | None = None) -> None:
+        """Sets the raw level of one input of a card (true high, false low):
+        now, at a virtual time still to come (at), or a number of seconds
+        from now (after).
+
+        input is a kmc2615.Input, the input number read_bit reads
+        (Input.LMT_PLUS_1, Input.STOP0_2, Input.EMG), or an ExtraInput for
+        an input read_bit does not read (ExtraInput.ALARM_1). Every input is
+        high after add_card(); the limits and EMG are active low, so a
+        level of 0 activates them (read_bit then reads True).
+        """
+        axis, code = _line(input)
         level = 1 if level else 0
         if at is not None and after is not None:
             raise TypeError("set_input(): give at or after, not both")
         if after is not None:
             at = self.time() + after
         if at is None:
-            self.library.kmcsim_set_input(card, axis, input, level)
+            self.library.kmcsim_set_input(card, axis, code, level)
         else:
-            self.library.kmcsim_set_input_at(card, axis, input, level, at)
+            self.library.kmcsim_set_input_at(card, axis, code, level, at)
 
     def set_actual_pos(self, card: int, axis: int, value: int) -> None:
         """Loads the actual position (the encoder), which then follows the pulses."""
@@ -242,6 +358,7 @@ class Simulator:
         return AxisState(a.command_pos, a.actual_pos, a.speed, bool(a.driving), a.rr1, a.rr2)
 
     def outputs(self, card: int) -> Outputs:
+        """The card's output levels: the general outputs and each axis's four lines."""
         return Outputs(*self.library.kmcsim_get_outputs(card))
 
     # ---- the register trace
@@ -314,12 +431,78 @@ def simulator() -> Simulator:
 def _flat(name):
     method = getattr(Simulator, name)
 
+    @functools.wraps(method)
     def call(*args, **kwargs):
         return method(simulator(), *args, **kwargs)
 
-    call.__name__ = call.__qualname__ = name
-    call.__doc__ = method.__doc__
+    del call.__wrapped__  # the signature is the method's without self
+    params = list(inspect.signature(method).parameters.values())[1:]
+    call.__signature__ = inspect.Signature(params, return_annotation=inspect.signature(method).return_annotation)
+    call.__qualname__ = name
     return call
+
+
+def clock_changed(lib: _api.Library, name: str, arguments: dict) -> None:
+    """After kmcsim_reset or a clock switch through lib: wait() then polls
+    on the simulator's virtual time; a reset empties the bus."""
+    if name == "kmcsim_reset":
+        lib.card_count = None
+        lib.simulated_cards = []
+    rate = arguments.get("rate")
+    lib.clock = SimClock(lib, manual=rate is None, rate=1.0 if rate is None else float(rate))
+
+
+# ---- Why the simulator refused a call --------------------------------------
+
+
+def _card_count(lib: _api.Library) -> int:
+    """How many cards the simulated bus holds (they are numbered 0, 1, ...)."""
+    n = 0
+    while lib.raw.kmcsim_get_axis(n, 1, kmcsim_axis()) == 0:
+        n += 1
+    return n
+
+
+def refusal(lib: _api.Library, name: str, arguments: dict) -> list[str]:
+    """What is wrong with the arguments of a simulator call it refused."""
+    hints = []
+    card = arguments.get("card")
+    if card is not None:
+        count = _card_count(lib)
+        if not 0 <= card < count:
+            have = f"its {count} card(s) are 0..{count - 1}" if count else "it has no card (add_card adds one)"
+            hints.append(f"card {card} is not a card of the simulator: {have}")
+    axis, code = arguments.get("axis"), arguments.get("input")
+    codes = set(INPUT_CODES.values())
+    if code is not None and code not in codes:
+        hints.append(f"input {code} is not one of the simulator's input codes {min(codes)}..{max(codes)}")
+    if axis is not None and not 1 <= axis <= AXIS_COUNT and code != INPUT_CODES["EMG"]:
+        hints.append(f"axis {axis} is outside 1..{AXIS_COUNT}")
+    if name == "kmcsim_set_input_at":
+        at, now = arguments["at"], lib.kmcsim_time()
+        if not math.isfinite(at):
+            hints.append(f"at {at} is not a finite time")
+        elif at < now:
+            hints.append(f"at {at:g} s is before the virtual time now, {now:g} s")
+        elif not hints:
+            hints.append("the schedule of input changes still to come is full")
+    if name == "kmcsim_advance" and not 0 <= arguments["seconds"] < math.inf:
+        hints.append(f"seconds {arguments['seconds']} is not a finite time of 0 or more")
+    if name == "kmcsim_use_real_clock" and not 0 < arguments["rate"] < math.inf:
+        hints.append(f"rate {arguments['rate']} is not a positive finite number")
+    if name == "kmcsim_add_card":
+        for place, top in _PLACES:
+            if not 0 <= arguments[place] <= top:
+                hints.append(f"{place} {arguments[place]} is outside 0..{top}")
+        if not hints:
+            bus, device, function = (arguments[p] for p, _ in _PLACES)
+            hints.append(
+                f"bus {bus}, device {device}, function {function} holds a card already, "
+                f"or bus {bus} holds 32 cards"
+            )
+    if name == "kmcsim_trace_read" and arguments.get("max", 0) < 0:
+        hints.append(f"max {arguments['max']} is negative")
+    return hints or ["an argument the simulator rejects (see kmc2615sim.h)"]
 
 
 reset = _flat("reset")

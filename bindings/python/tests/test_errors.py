@@ -19,20 +19,87 @@ from kmc2615._raw import kmcsim_access
          "an invalid argument: axis 5 is outside 1..4"),
         (lambda: kmc2615.set_in_move1(0, 2, 2, 0, 100, 0, 0), "set_in_move1(card=0, trigger_axis=2, "
          "action_axis1=2, trigger_pulses=0, pulses1=100, input_event=0, trigger_moves=0) was refused "
-         "(result 1): an invalid argument: an argument the function rejects"),
+         "(result 1): an invalid argument: trigger_axis and action_axis1 are both axis 2: the axes of one "
+         "call must all differ"),
+        (lambda: kmc2615.card(0).line((1, 1), (10, 20)), "inp_move2(card=0, axis1=1, axis2=1, end1=10, "
+         "end2=20) was refused (result 1): an invalid argument: axis1 and axis2 are both axis 1"),
+        (lambda: kmc2615.inp_move3(0, 1, 5, 1, 1, 1, 1), "inp_move3(card=0, axis1=1, axis2=5, axis3=1, "
+         "end1=1, end2=1, end3=1) was refused (result 1): an invalid argument: axis2 5 is outside 1..4; "
+         "axis1 and axis3 are both axis 1"),
+        (lambda: kmc2615.set_comp_pmove2(0, 1, 2, 3, 500, 0, 0, 0, 0), "set_comp_pmove2(card=0, trigger_axis=1, "
+         "action_axis1=2, action_axis2=3, compare_value=500, pulses1=0, pulses2=0, compare_register=0, "
+         "compare_event=0) was refused (result 1): an invalid argument: pulses1, pulses2 are all 0: "
+         "nothing would move"),
+        (lambda: kmc2615.set_in_move1(0, 1, 2, 0, 0, 0, 0), "set_in_move1(card=0, trigger_axis=1, "
+         "action_axis1=2, trigger_pulses=0, pulses1=0, input_event=0, trigger_moves=0) was refused "
+         "(result 1): an invalid argument: trigger_pulses, pulses1 are all 0: nothing would move"),
+        (lambda: kmc2615.set_home_mode(0, 1, 0, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0), "set_home_mode(card=0, "
+         "axis=1, home_value=0, step1_input=-1, step2_input=-1, step3_input=-1, step4_enable=0, step1_dir=0, "
+         "step2_dir=0, step3_dir=0, step4_dir=0, home_option=0, step4_pulses=0) was refused (result 1): an "
+         "invalid argument: step1_input, step2_input, step3_input are all -1 (HomeInput.STEP_UNUSED)"),
+        (lambda: kmc2615.set_input_filter(0, 1, 5, 1), "set_input_filter(card=0, axis=1, group=5, enable=1) "
+         "was refused (result 1): an invalid argument: group 5 is outside 1..4 (FilterGroup)"),
+        (lambda: kmc2615.set_filter_time(0, 1, 0), "set_filter_time(card=0, axis=1, time=0) was refused "
+         "(result 1): an invalid argument: time 0 is outside 1..8 (FilterTime)"),
+        (lambda: kmc2615.set_dec_pos(0, 1, -5), "set_dec_pos(card=0, axis=1, value=-5) was refused (result 1): "
+         "an invalid argument: value -5 is negative"),
+        (lambda: kmc2615.get_address(16), "get_address(card=16) was refused (result 1): an invalid argument: "
+         "card 16 is outside 0..15"),
         (lambda: kmc2615.read_bit(0, 35), "read_bit(card=0, bit=35) was refused (result -1): "
          "an invalid card or bit number: bit 35 is outside 0..34"),
         (lambda: kmc2615.write_bit(0, 40, 7), "write_bit(card=0, bit=40, value=7) was refused (result -1): "
          "an invalid card or bit number: bit 40 is outside 0..31"),
-        (lambda: kmc2615.sim.set_input(0, 1, 99, 0), "kmcsim_set_input(card=0, axis=1, input=99, level=0) "
-         "was refused (result -1): a bad argument for the simulator"),
-        (lambda: kmc2615.sim.set_input(0, 1, 0, 0, at=-1.0), "kmcsim_set_input_at("),
     ],
 )
 def test_a_refused_call_raises_with_the_call_and_the_reason(sim, call, text):
     with pytest.raises(kmc2615.KmcError) as e:
         call()
     assert str(e.value).startswith(text)
+
+
+# Each refusal of the simulator names the argument at fault and why.
+SIMULATOR_REFUSALS = [
+    (lambda s: s.set_input(3, kmc2615.Input.EMG, 0),
+     "kmcsim_set_input(card=3, axis=1, input=12, level=0) was refused (result -1): a bad argument for the "
+     "simulator: card 3 is not a card of the simulator: its 1 card(s) are 0..0"),
+    (lambda s: s.library.kmcsim_set_input(0, 1, 99, 0), "input 99 is not one of the simulator's input codes 0..12"),
+    (lambda s: s.library.kmcsim_set_input(0, 7, 0, 0), "simulator: axis 7 is outside 1..4"),
+    (lambda s: s.set_input(0, kmc2615.Input.TRIG_1, 0, at=-1.0),
+     "kmcsim_set_input_at(card=0, axis=1, input=7, level=0, at=-1.0) was refused (result -1): a bad argument "
+     "for the simulator: at -1 s is before the virtual time now, 0 s"),
+    (lambda s: s.set_input(0, kmc2615.Input.TRIG_1, 0, at=float("nan")), "at nan is not a finite time"),
+    (lambda s: s.advance(-0.5), "kmcsim_advance(seconds=-0.5) was refused (result -1): a bad argument for the "
+     "simulator: seconds -0.5 is not a finite time of 0 or more"),
+    (lambda s: s.use_real_clock(0), "kmcsim_use_real_clock(rate=0) was refused (result -1): a bad argument for "
+     "the simulator: rate 0 is not a positive finite number"),
+    (lambda s: s.add_card(1, 0, 0, 0xD001), "kmcsim_add_card(bus=1, device=0, function=0, bar3=53249) was "
+     "refused (result -1): a bad argument for the simulator: bus 1, device 0, function 0 holds a card already"),
+    (lambda s: s.add_card(256, 40, 0), "simulator: bus 256 is outside 0..255; device 40 is outside 0..31"),
+    (lambda s: s.handwheel(1, 1, 5), "simulator: card 1 is not a card of the simulator"),
+    (lambda s: s.axis(0, 0), "kmcsim_get_axis(card=0, axis=0) was refused (result -1): a bad argument for the "
+     "simulator: axis 0 is outside 1..4"),
+]
+
+
+@pytest.mark.parametrize("call, text", SIMULATOR_REFUSALS)
+def test_a_simulator_refusal_names_the_argument_and_the_reason(sim, call, text):
+    with pytest.raises(kmc2615.KmcError, match=re.escape(text)):
+        call(sim)
+
+
+def test_a_wrong_keyword_is_named(card):
+    x = card.axis(1)
+    for call in (lambda: kmc2615.pmove(0, 1, pulse=5), lambda: x.pmove(pulse=5), lambda: card.pmove(1, pulse=5)):
+        with pytest.raises(TypeError, match=re.escape(
+            "pmove() got an unexpected keyword argument 'pulse' (did you mean 'pulses'?); "
+            "its arguments are (card, axis, pulses)"
+        )):
+            call()
+    with pytest.raises(TypeError, match=r"pmove\(\) got multiple values for argument 'axis'"):
+        x.pmove(5, axis=2)
+    with pytest.raises(TypeError, match=r"pmove\(\) takes 3 argument\(s\) \(card, axis, pulses\) but 4"):
+        kmc2615.pmove(0, 1, 2, 3)
+    assert x.position == 0
 
 
 def test_the_error_carries_the_function_its_arguments_and_result(card, sim):
@@ -50,7 +117,7 @@ BAD = [
     ("pmove", (0, 1, None), TypeError, "must be an integer, not NoneType"),
     ("pmove", (0, 1, 2**31), OverflowError, "'pulses' = 2147483648 is outside int32_t"),
     ("pmove", (0, 1, -(2**31) - 1), OverflowError, "outside int32_t"),
-    ("pmove", (0, 1), TypeError, "missing a required argument: 'pulses'"),
+    ("pmove", (0, 1), TypeError, "pmove() missing 1 required argument(s): 'pulses'"),
     ("set_symmetry_speed", (0, 1, 1000, 8000, "0.1", 1, 0), TypeError, "'acc_time' must be a number"),
     ("set_symmetry_speed", (0, 1, 1000, 8000, 10**400, 1, 0), OverflowError, "too large for a double"),
     ("GetPortVal", (0x10000, 2), OverflowError, "'port' = 65536 is outside uint16_t (0..65535)"),

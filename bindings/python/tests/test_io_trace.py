@@ -5,21 +5,60 @@ import time
 import pytest
 
 import kmc2615
-from kmc2615 import Input as In, Output as Out
-from kmc2615.sim import Input
+from kmc2615 import Input, Output as Out
+from kmc2615.sim import ExtraInput
 
 
 def test_inputs_read_as_the_simulated_card_sets_them(card, sim):
-    assert card.read_bit(In.STOP0_2)  # raw level: high after reset
-    sim.set_input(0, 2, Input.STOP0, 0)
-    assert not card.read_bit(In.STOP0_2)
-    sim.set_input(0, 4, Input.TRIG, 0, at=0.25)
-    assert card.read_bit(In.TRIG_4)
+    assert card.read_bit(Input.STOP0_2) is True  # raw level: high after reset
+    sim.set_input(0, Input.STOP0_2, 0)
+    assert card.read_bit(Input.STOP0_2) is False
+    sim.set_input(0, Input.TRIG_4, 0, at=0.25)
+    assert card.read_bit(Input.TRIG_4)
     sim.advance(0.25)
-    assert not card.read_bit(In.TRIG_4)
-    assert not card.read_bit(In.EMG)
-    sim.set_input(0, 1, Input.EMG, 0)
-    assert card.read_bit(In.EMG)  # read 1 while active (input low)
+    assert not card.read_bit(Input.TRIG_4)
+    assert not card.read_bit(Input.EMG)
+    sim.set_input(0, Input.EMG, 0)
+    assert card.read_bit(Input.EMG)  # read 1 while active (input low)
+
+
+def test_one_input_enum_names_the_same_input_for_read_bit_and_the_simulator(card, sim):
+    assert kmc2615.sim.Input is kmc2615.Input
+    # Each input the simulator sets low is the one read_bit reads, and no other.
+    for member in Input:
+        sim.reset()
+        sim.add_card()
+        kmc2615.kmc2615_initial()
+        before = {m: card.read_bit(m) for m in Input}
+        sim.set_input(0, member, 0)
+        changed = {m for m in Input if card.read_bit(m) != before[m]}
+        assert changed == {member}, member
+    # What read_bit does not read is set through ExtraInput: the alarm stops a drive.
+    sim.reset()
+    sim.add_card()
+    kmc2615.kmc2615_initial()
+    x = card.axis(3)
+    x.set_alarm_mode(1, 0)
+    x.configure(startv=1000, speed=1000).jog()
+    sim.advance(0.01)
+    assert x.driving
+    sim.set_input(0, ExtraInput.ALARM_3, 0)
+    sim.advance(0.01)
+    assert not x.driving and x.stop_reason & kmc2615.StopData.ALARM
+    for wrong in (35, -1, "LMT_PLUS", None):
+        with pytest.raises(ValueError, match="neither a kmc2615.Input"):
+            sim.set_input(0, wrong, 0)
+    with pytest.raises(TypeError, match="must be an integer, not ExtraInput"):
+        kmc2615.read_bit(0, ExtraInput.INPOS_1)
+
+
+def test_the_levels_read_back_as_bools_everywhere(card, sim):
+    card.write_bit(Out.OUT_GEN2, 5)
+    assert kmc2615.get_out(0, Out.OUT_GEN2) is True and card.get_out(Out.OUT_GEN2) is True
+    assert kmc2615.get_out(0, Out.OUT_GEN1) is False and card.get_out(Out.OUT_GEN1) is False
+    assert kmc2615.read_bit(0, Input.STOP1_1) is True and card.read_bit(Input.STOP1_1) is True
+    assert kmc2615.read_bit(0, Input.EMG) is False and card.read_bit(Input.EMG) is False
+    assert kmc2615.library().raw.read_bit(0, Input.STOP1_1) == 1  # the raw layer: C's int
 
 
 def test_outputs_reach_the_card_and_read_back(card, sim):
@@ -29,7 +68,7 @@ def test_outputs_reach_the_card_and_read_back(card, sim):
     out = sim.outputs(0)
     assert out.wr4 == 0x8008
     assert out.axis(2) == 0b0010 and out.axis_bits == 0x0020
-    assert card.get_out(Out.OUT_GEN15) and kmc2615.get_out(0, Out.OUT_GEN15) == 1
+    assert card.get_out(Out.OUT_GEN15) and kmc2615.get_out(0, Out.OUT_GEN15)
     card.write_bit(Out.OUT_GEN3, False)
     assert sim.outputs(0).wr4 == 0x8000 and not card.get_out(Out.OUT_GEN3)
 
@@ -96,3 +135,20 @@ def test_the_trace_tells_the_cards_apart(lib, sim):
         lib.get_status(0, 4)
     assert {(a.card, a.port & 0xFFF0) for a in trace} == {(1, 0xC000), (0, 0xB000)}
     assert str(trace[-2]).endswith("  card 1 WR0 << 0x0220") and trace[-1].notation == "RR0 >> 0x0000"
+
+
+def test_add_card_without_a_place_numbers_the_cards_as_the_library_does(lib, sim):
+    sim.reset()
+    assert [sim.add_card() for _ in range(3)] == [0, 1, 2]
+    assert [c.address for c in lib.cards()] == [0xE000, 0xE100, 0xE200]
+    sim.reset()
+    assert sim.add_card(0, 9) == 0  # base 0xE000, the first free one
+    assert sim.add_card(bar3=0xB001) == 1  # bus 0, device 10
+    assert sim.add_card() == 2  # bus 0, device 11, base 0xE100
+    assert [c.address for c in lib.cards()] == [0xE000, 0xB000, 0xE100]
+    with sim.tracing() as trace:
+        lib.pmove(2, 1, 5)
+    assert trace[-1].card == 2 and trace[-1].port & 0xFFF0 == 0xE100
+    for partial in ({"bus": 1}, {"device": 3}, {"function": 1}):
+        with pytest.raises(TypeError, match="give a place as bus and device"):
+            sim.add_card(**partial)

@@ -191,7 +191,7 @@ TEST(ConsoleScript, ClosesWithASummaryOfChecksAndRefusedCalls) {
 }
 
 // --version and --help, and the paths docs/console.md shows: those of a
-// build folder made by hand.
+// build folder (the demo's or one made by hand).
 TEST(ConsoleScript, TellsItsVersionAndWhatMovesTheManualClock) {
     const ConsoleRun v = run_console({"--version"});
     EXPECT_EQ(v.status, 0);
@@ -213,8 +213,11 @@ TEST(ConsoleDocs, TheProgramPathsAreThoseOfABuildFolder) {
         const std::string path = doc.substr(at, end - at);
         if (!path.ends_with("/kmc2615-console")) continue;
         ++paths;
-        // build/tools/console/kmc2615-console in a folder called build.
-        const std::string in_tree = path.substr(path.find('/'));
+        // build/<folder>/tools/console/kmc2615-console: the part below the
+        // build folder is where every build puts the console.
+        const std::size_t below = path.find('/', path.find('/') + 1);
+        ASSERT_NE(below, std::string::npos) << path;
+        const std::string in_tree = path.substr(below);
         EXPECT_TRUE(console.ends_with(in_tree)) << path << " is not where a build puts " << console;
     }
     EXPECT_GT(paths, 0);

@@ -307,8 +307,14 @@ int main(int argc, char** argv) {
         printf("kmc2615-diagrams %d.%d\n", KMC_VERSION_MAJOR, KMC_VERSION_MINOR);
         return 0;
     }
-    if (argc != 2) {
-        fprintf(stderr, "usage: kmc2615-diagrams DIR | --version\n");
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        printf("usage: kmc2615-diagrams DIR | --version | --help\n"
+               "Draws the guide's diagrams from the simulated card into DIR.\n");
+        return 0;
+    }
+    /* An option it does not know is not a folder to write into. */
+    if (argc != 2 || argv[1][0] == '-') {
+        fprintf(stderr, "usage: kmc2615-diagrams DIR | --version | --help\n");
         return 2;
     }
     return speed_profiles(argv[1]) || homing_timeline(argv[1]) || io_layout(argv[1]);

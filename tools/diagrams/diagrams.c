@@ -308,8 +308,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-        printf("usage: kmc2615-diagrams DIR | --version | --help\n"
-               "Draws the guide's diagrams from the simulated card into DIR.\n");
+        printf(
+            "usage: kmc2615-diagrams DIR | --version | --help\n"
+            "Draws the guide's diagrams from the simulated card into DIR.\n");
         return 0;
     }
     /* An option it does not know is not a folder to write into. */

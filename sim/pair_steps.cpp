@@ -178,6 +178,15 @@ PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a),
     by_steps_ = narrow_ <= 2 * rows_;
     per_period_ = lattice_in_rect(base, g1, v, g2, u0_, u1_, v0_, v1_);
 
+    // The box of step numbers 1..j and the rectangle, over (k, U, V): a
+    // step k with its two axes' wraps U and V.
+    const int64_t w[3][3] = {{1, 0, 0}, {ia, -n, 0}, {ib, 0, -n}};
+    const double sides[3] = {static_cast<double>(steps), static_cast<double>(u1_ - u0_),
+                             static_cast<double>(v1_ - v0_)};
+    const uint64_t cost = by_steps_ ? 4 * narrow_ : 64 * rows_;
+    by_box_ = cost > 4096 && box_.init(w, sides) && 128 * box_.planes() < cost;
+    if (by_box_) by_steps_ = false;
+
     rem_[0] = p;
     rem_[1] = s1_;
     for (int i = 1; i + 1 < CHAIN_MAX && rem_[i] != 0; ++i) {
@@ -283,11 +292,28 @@ uint64_t PairSteps::in_rect(uint64_t j) const {
     return total;
 }
 
+// The points of the rectangle whose step number is in 1..j, plane by plane.
+uint64_t PairSteps::in_box(uint64_t j) const {
+    const auto base = static_cast<int64_t>(l_);
+    const int64_t lo[3] = {1, u0_ - base, v0_ - base};
+    const int64_t hi[3] = {static_cast<int64_t>(j) + 1, u1_ - base, v1_ - base};
+    return box_.count(lo, hi);
+}
+
 uint64_t PairSteps::count(uint64_t j) const {
+    return count_with(j, by_steps_ ? 1 : by_box_ ? 2 : 0);
+}
+
+uint64_t PairSteps::count_by_rows(uint64_t j) const {
+    return count_with(j, 0);
+}
+
+uint64_t PairSteps::count_with(uint64_t j, int how) const {
     if (period_ == 0 || j == 0) return 0;
     if (j > l_) j = l_;
     const uint64_t h = j % period_ == 0 ? (j / period_) * per_period_
-                       : by_steps_      ? by_steps(j)
+                       : how == 1       ? by_steps(j)
+                       : how == 2       ? in_box(j)
                                         : in_rect(j);
     const uint64_t fa = moves(a_, j), fb = moves(b_, j);
     // h counts the steps of the rectangle's sides: moving or resting.

@@ -18,11 +18,15 @@
 // counted in closed form, column by column of the lattice's Hermite basis.
 //
 // The count below a step is the number of points of a three-dimensional
-// lattice (step number and the two axes' phases) in a box; it is summed
-// row by row, and the rows bound what it costs.
+// lattice (step number and the two axes' phases) in a box. Summed row by
+// row it costs O(sqrt(n)) rows; across the planes of the lattice that meet
+// the box least often (LatticeBox) it costs about n^(1/3) planes of a few
+// floor sums each, which a line whose rows are many goes through instead.
 #pragma once
 
 #include <cstdint>
+
+#include "lattice_box.h"
 
 namespace kmc::sim {
 
@@ -35,6 +39,8 @@ public:
 
     // Steps among 1..j (j <= steps) that move both axes.
     uint64_t count(uint64_t j) const;
+    // The same counted row by row whatever the shape: a reference for tests.
+    uint64_t count_by_rows(uint64_t j) const;
     // Whether step j (1 <= j <= steps) moves both.
     bool both(uint64_t j) const;
     // Moves of an axis of magnitude m among the first j steps.
@@ -76,8 +82,14 @@ public:
     // visited one by one.
     uint64_t rows() const { return by_steps_ ? 0 : rows_; }
     // About as many steps as a Stepper goes through in the time of a count
-    // (a row costs about sixty times a step, a visited step a few).
-    uint64_t count_cost() const { return by_steps_ ? 4 * narrow_ : 64 * rows_; }
+    // (a row costs about sixty times a step, a plane about twice a row, a
+    // visited step a few).
+    uint64_t count_cost() const {
+        return by_box_ ? 128 * box_.planes() : by_steps_ ? 4 * narrow_ : 64 * rows_;
+    }
+    // Whether a count goes plane by plane through the three-dimensional
+    // lattice of step numbers and phases (LatticeBox), and across how many.
+    uint64_t planes() const { return by_box_ ? box_.planes() : 0; }
 
 private:
     // Rows sum floor((s1 x + b) / P) over x in [0, n) for two values of b at
@@ -88,8 +100,10 @@ private:
     uint64_t rem_[CHAIN_MAX] = {};
     uint64_t quo_[CHAIN_MAX] = {};  // quo_[i] = rem_[i - 1] / rem_[i]
 
-    uint64_t in_rect(uint64_t j) const;   // points with step number in 1..j (j >= 1)
-    uint64_t by_steps(uint64_t j) const;  // the same from the narrow side's steps
+    uint64_t in_rect(uint64_t j) const;              // points with step number in 1..j (j >= 1)
+    uint64_t by_steps(uint64_t j) const;             // the same from the narrow side's steps
+    uint64_t in_box(uint64_t j) const;               // the same plane by plane
+    uint64_t count_with(uint64_t j, int how) const;  // 0 rows, 1 steps, 2 planes
 
     uint64_t l_ = 0, a_ = 0, b_ = 0;
     bool not_a_ = false, not_b_ = false;             // counting the steps without a move
@@ -101,6 +115,8 @@ private:
     uint64_t rows_ = 0;
     uint64_t per_period_ = 0;  // points in the rectangle, counted by columns
     bool by_steps_ = false;
+    LatticeBox box_;
+    bool by_box_ = false;
     uint64_t narrow_ = 0;  // steps of the narrow side's own in the whole line
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 #include "sim/pair_steps.h"
 
@@ -128,6 +129,30 @@ TEST(PairSteps, WholePeriodsAgreeWithTheRowsBeforeThem) {
             }
         }
     }
+}
+
+// Long lines counted plane by plane against the same counts row by row: the
+// worst shape for rows, and lines of random magnitudes at random steps.
+TEST(PairSteps, PlanesAgreeWithRowsOnLongLines) {
+    const PairSteps worst(2147483647u, 1073493117, 1015708786);
+    ASSERT_GT(worst.planes(), 0u);
+    for (const uint64_t j :
+         {uint64_t{1}, uint64_t{12345}, uint64_t{715827882}, uint64_t{2147483646u}}) {
+        ASSERT_EQ(worst.count(j), worst.count_by_rows(j)) << j;
+    }
+    std::mt19937_64 rng(31);
+    int by_planes = 0;
+    for (int i = 0; i < 120; ++i) {
+        const uint64_t l = (uint64_t{1} << 31) - rng() % (uint64_t{1} << (8 + i % 24));
+        const uint64_t a = 1 + rng() % (l - 1), b = 1 + rng() % (l - 1);
+        const PairSteps p(l, a, b);
+        by_planes += p.planes() > 0 ? 1 : 0;
+        for (int k = 0; k < 3; ++k) {
+            const uint64_t j = 1 + rng() % l;
+            ASSERT_EQ(p.count(j), p.count_by_rows(j)) << l << " " << a << " " << b << " step " << j;
+        }
+    }
+    EXPECT_GT(by_planes, 20);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "path_math.h"
+
 namespace kmc::sim {
 namespace {
+
+using path_math::floor_sum;
 
 #if defined(__SIZEOF_INT128__) && !defined(KMC_LATTICE_PORTABLE_WIDE)
 __extension__ typedef __int128 i128;  // NOLINT(modernize-use-using)
@@ -125,28 +129,6 @@ i128 ceil_div(i128 a, i128 b) {
 
 i128 abs128(i128 v) {
     return v < 0 ? -v : v;
-}
-
-// The sum of floor((a x + b) / m) over x in [0, n), for 0 <= a, b < m and
-// m (n + 1) below 2^64.
-uint64_t floor_sum(uint64_t n, uint64_t m, uint64_t a, uint64_t b) {
-    uint64_t sum = 0;
-    for (;;) {
-        if (a >= m) {
-            sum += (n % 2 == 0 ? (n / 2) * (n - 1) : n * ((n - 1) / 2)) * (a / m);
-            a %= m;
-        }
-        if (b >= m) {
-            sum += n * (b / m);
-            b %= m;
-        }
-        const uint64_t top = a * n + b;
-        if (top < m) break;
-        n = top / m;
-        b = top % m;
-        std::swap(m, a);
-    }
-    return sum;
 }
 
 // The sum of floor((a p + b) / m) over p in [s, s + n), m > 0.

@@ -6,8 +6,13 @@
 #include <numeric>
 #include <utility>
 
+#include "path_math.h"
+
 namespace kmc::sim {
 namespace {
+
+using path_math::floor_sum;
+using path_math::pairs;
 
 int64_t floor_div(int64_t a, int64_t b) {  // b != 0
     const int64_t q = a / b;
@@ -41,34 +46,6 @@ void ext_gcd(int64_t a, int64_t b, int64_t& g, int64_t& x, int64_t& y) {
     g = a;
     x = x0;
     y = y0;
-}
-
-// n (n - 1) / 2 modulo 2^64.
-uint64_t pairs(uint64_t n) {
-    return n % 2 == 0 ? (n / 2) * (n - 1) : n * ((n - 1) / 2);
-}
-
-// The sum of floor((a x + b) / m) over x in [0, n), modulo 2^64 (the counts
-// taken from it are differences of two such sums, so the wrap cancels);
-// a n + b must stay below 2^64.
-uint64_t floor_sum(uint64_t n, uint64_t m, uint64_t a, uint64_t b) {
-    uint64_t sum = 0;
-    for (;;) {
-        if (a >= m) {
-            sum += pairs(n) * (a / m);
-            a %= m;
-        }
-        if (b >= m) {
-            sum += n * (b / m);
-            b %= m;
-        }
-        const uint64_t top = a * n + b;
-        if (top < m) break;
-        n = top / m;
-        b = top % m;
-        std::swap(m, a);
-    }
-    return sum;
 }
 
 // Points (base, base) + m (g1, v) + k (0, g2) (0 <= v < g2) in the rectangle

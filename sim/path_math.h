@@ -1,10 +1,11 @@
-// Integer helpers shared by the line and arc parts of Path: floor division
+// Integer helpers shared by the parts of Path and the step counts of lines: floor division
 // and remainder for a positive divisor, an exact integer square root, and
 // the search for the first step at which a monotone predicate holds.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace kmc::sim::path_math {
 
@@ -42,6 +43,34 @@ inline uint64_t first_true(uint64_t lo, uint64_t hi, Pred pred) {
         }
     }
     return hi;
+}
+
+// n (n - 1) / 2 modulo 2^64.
+inline uint64_t pairs(uint64_t n) {
+    return n % 2 == 0 ? (n / 2) * (n - 1) : n * ((n - 1) / 2);
+}
+
+// The sum of floor((a x + b) / m) over x in [0, n), modulo 2^64 (a count
+// taken as the difference of two such sums is exact, the wrap cancels); a n +
+// b must stay below 2^64. Euclid's reduction: O(log m) rounds.
+inline uint64_t floor_sum(uint64_t n, uint64_t m, uint64_t a, uint64_t b) {
+    uint64_t sum = 0;
+    for (;;) {
+        if (a >= m) {
+            sum += pairs(n) * (a / m);
+            a %= m;
+        }
+        if (b >= m) {
+            sum += n * (b / m);
+            b %= m;
+        }
+        const uint64_t top = a * n + b;
+        if (top < m) break;
+        n = top / m;
+        b = top % m;
+        std::swap(m, a);
+    }
+    return sum;
 }
 
 }  // namespace kmc::sim::path_math

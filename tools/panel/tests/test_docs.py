@@ -32,6 +32,12 @@ def examples(text):
     return out
 
 
+def plain(text):
+    """The library named as the loader found it: a build under a sanitizer
+    loads it by its full path."""
+    return re.sub(r"/[^\s\"']*/(libkmc2615\w*\.so\.\d+)", r"\1", text)
+
+
 def like(doc, got, where="answer"):
     if isinstance(doc, dict):
         assert isinstance(got, dict), "%s: %r" % (where, got)
@@ -85,7 +91,8 @@ class Runner:
             self.panel = Panel(*args, listen=listen)
         finally:
             os.chdir(cwd)
-        printed = [line.replace(":%d/" % self.panel.port, ":8615/") for line in self.panel.lines]
+        printed = [plain(line.replace(":%d/" % self.panel.port, ":8615/"))
+                   for line in self.panel.lines]
         for line in expected:
             assert line in printed, (line, printed)
 
@@ -101,7 +108,7 @@ class Runner:
             r = subprocess.run(["bash", "-c", cmd], cwd=self.tmp, capture_output=True, text=True,
                                timeout=30)
             assert r.returncode == 0, (cmd, r.stdout, r.stderr)
-            out = r.stdout.replace(self.port(), "8615")
+            out = plain(r.stdout.replace(self.port(), "8615"))
         if out is None or answer is None:
             return
         lang, text = answer

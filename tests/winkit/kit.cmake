@@ -36,7 +36,7 @@ set(kit ${WORK}/unpacked/${name})
 
 file(GLOB_RECURSE files RELATIVE ${kit} ${kit}/*)
 foreach(f
-    bin/KMC2615.dll bin/kmc2615-console.exe lib/KMC2615.lib lib/libKMC2615.dll.a
+    bin/KMC2615.dll bin/kmc2615-console.exe bin/kmc2615-panel.exe lib/KMC2615.lib lib/libKMC2615.dll.a
     sim/KMC2615.dll sim/KMC2615.lib sim/libKMC2615.dll.a
     include/kmc2615.h include/kmc2615const.h include/kmc2615sim.h include/KMC2615.def
     lib/cmake/kmc2615/kmc2615-config.cmake dotnet/Kmc2615.cs dotnet/Kmc2615Const.cs

@@ -46,6 +46,19 @@ def browsers():
 
 
 @pytest.fixture
+def panel():
+    """The panel with a lease of 1 s instead of 300 ms. The browser shares a
+    loaded machine with the other builds' tests, and a page whose timers are
+    held up past 300 ms loses its jog to the lease: right for a machine, but
+    not what these tests look at. Each hold below outlasts the lease, so the
+    page's renewals still carry it; the 300 ms lease itself is shown by the
+    API tests, whose client renews on time."""
+    p = Panel("--lease-ms", "1000")
+    yield p
+    p.stop()
+
+
+@pytest.fixture
 def page(panel, browsers):
     d = browsers()
     load(d, panel)
@@ -105,18 +118,18 @@ def test_holding_jog_moves_the_axis_and_releasing_stops_it(panel, page, how):
     if how == "touch":
         # One touch, held for a second within one action sequence.
         touch = ActionBuilder(page, mouse=PointerInput("touch", "finger"))
-        touch.pointer_action.move_to(b).pointer_down().pause(1.0).pointer_up()
+        touch.pointer_action.move_to(b).pointer_down().pause(1.5).pointer_up()
         touch.perform()
-        # It drove for the whole second: the page renewed the lease.
-        assert int(field(page, 0, 1, "command")) > 1000
+        # It drove past the lease: the page renewed it.
+        wait(lambda: int(field(page, 0, 1, "command")) > 1000, "the touch jog ended early")
     else:
         if how == "mouse":
             ActionChains(page).click_and_hold(b).perform()
         else:
             page.find_element(By.CSS_SELECTOR, "#axis-0-1 .name").click()
             ActionChains(page).key_down(Keys.ARROW_RIGHT).perform()
-        # Held well past the lease: the page renews it.
-        time.sleep(1.0)
+        # Held past the lease: the page renews it.
+        time.sleep(1.5)
         a = panel.axis()
         assert a["state"] == "driving" and a["doing"] == "jog", a
         assert int(field(page, 0, 1, "command")) > 0

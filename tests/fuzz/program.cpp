@@ -703,19 +703,8 @@ private:
         for (int32_t card = 0; card < count; ++card) {
             const int sim_card = card_at(g_state.card_base[card].load());
             if (sim_card < 0) continue;
-            for (int a = 1; a <= 4; ++a) {
-                int32_t command = 0, actual = 0;
-                get_command_pos(card, a, &command);
-                get_actual_pos(card, a, &actual);
-                kmcsim_axis s{};
-                kmcsim_get_axis(sim_card, a, &s);
-                if (command != s.command_pos || actual != s.actual_pos) {
-                    std::fprintf(stderr,
-                                 "card %d axis %d: the library reads %d/%d, the card holds %d/%d\n",
-                                 card, a, command, actual, s.command_pos, s.actual_pos);
-                    fail("the library's positions differ from the card's");
-                }
-            }
+            if (!library_reads_card_positions(card, sim_card))
+                fail("the library's positions differ from the card's");
         }
     }
 
@@ -778,6 +767,23 @@ void run_input(const uint8_t* data, size_t size) {
         fail("splitting the clock advances changed the results or states");
     }
     tally(first.calls + again.calls + split.calls);
+}
+
+bool library_reads_card_positions(int32_t card, int sim_card) {
+    bool same = true;
+    for (int a = 1; a <= 4; ++a) {
+        int32_t command = 0, actual = 0;
+        get_command_pos(card, a, &command);
+        get_actual_pos(card, a, &actual);
+        kmcsim_axis s{};
+        kmcsim_get_axis(sim_card, a, &s);
+        if (command != s.command_pos || actual != s.actual_pos) {
+            std::fprintf(stderr, "card %d axis %d: the library reads %d/%d, the card holds %d/%d\n",
+                         card, a, command, actual, s.command_pos, s.actual_pos);
+            same = false;
+        }
+    }
+    return same;
 }
 
 }  // namespace kmc::fuzz

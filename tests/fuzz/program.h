@@ -17,4 +17,9 @@ void run_input(const uint8_t* data, size_t size);
 // (threads.cpp) and checks its oracles, failing as run_input does.
 void run_threads_input(const uint8_t* data, size_t size);
 
+// Whether the library reads, for every axis of its card `card`, the command
+// and actual positions that simulated card `sim_card` holds; prints each
+// axis that differs.
+bool library_reads_card_positions(int32_t card, int sim_card);
+
 }  // namespace kmc::fuzz

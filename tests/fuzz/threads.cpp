@@ -582,19 +582,8 @@ private:
 
     void check_positions() {
         for (int32_t card = 0; card < p_.cards; ++card) {
-            for (int a = 1; a <= 4; ++a) {
-                int32_t command = 0, actual = 0;
-                get_command_pos(card, a, &command);
-                get_actual_pos(card, a, &actual);
-                kmcsim_axis s{};
-                kmcsim_get_axis(card, a, &s);
-                if (command != s.command_pos || actual != s.actual_pos) {
-                    std::fprintf(stderr,
-                                 "card %d axis %d: the library reads %d/%d, the card holds %d/%d\n",
-                                 card, a, command, actual, s.command_pos, s.actual_pos);
-                    fail("the library's positions differ from the card's");
-                }
-            }
+            if (!library_reads_card_positions(card, card))
+                fail("the library's positions differ from the card's");
         }
         drain();
     }

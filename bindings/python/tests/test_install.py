@@ -156,9 +156,9 @@ def test_pip_writes_only_the_backends_bytecode_cache_into_the_package_folder(tmp
 
 def _backend(root):
     """The build backend module of a package folder, as pip imports it."""
-    spec = importlib.util.spec_from_file_location("kmc2615_backend", root / "backend" / "kmc2615_backend.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("kmc2615_backend", root / "backend" / "kmc2615_backend.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -98,6 +98,15 @@ TEST(ConsoleTerminal, CtrlCAtThePromptClearsTheLine) {
     t.text("pmove 0 1 5000");
     ASSERT_TRUE(t.wait_for("kmc> pmove 0 1 5000")) << joined(t.screen());
     t.keys({"C-c"});
+    // The next line is typed once the press has reached the prompt: typed
+    // before, it would join the line that the press drops.
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& rows) {
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            if (rows[i].find("kmc> pmove 0 1 5000") != std::string::npos &&
+                rows[i + 1].rfind("kmc>", 0) == 0)
+                return true;
+        return false;
+    })) << joined(t.screen());
     t.line("get_command_pos 0 1");
     ASSERT_TRUE(t.wait_for("get_command_pos(0, 1) = 0, pos = 0")) << joined(t.screen());
     EXPECT_FALSE(has(t.screen(), "pmove(0, 1, 5000)"));

@@ -1,0 +1,413 @@
+#include "cone_count.h"
+
+#include <cmath>
+#include <utility>
+
+#include "wide_int.h"
+
+namespace kmc::sim {
+namespace {
+
+constexpr uint64_t PRIME = 2147483647;             // 2^31 - 1, above every count
+constexpr uint64_t OFFSET = PRIME << 30;           // a multiple of it above any |floor|
+constexpr int64_t ENTRY_MAX = int64_t{1} << 40;    // generators and face normals
+constexpr int64_t QA_MAX = int64_t{1} << 28;       // a floor's slope in j
+constexpr int64_t QB_MAX = int64_t{1} << 58;       // and its offset
+constexpr int STACK_MAX = 128;                     // cones waiting to be split
+constexpr int LLL_ROUNDS = 400;
+
+// x modulo the prime give or take: below PRIME + 8 for any x.
+inline uint64_t fold(uint64_t x) {
+    x = (x & PRIME) + (x >> 31);
+    return (x & PRIME) + (x >> 31);
+}
+
+inline uint64_t reduce(uint64_t x) {
+    x = fold(x);
+    return x >= PRIME ? x - PRIME : x;
+}
+
+inline uint64_t mul_mod(uint64_t x, uint64_t y) {  // x, y < 2^32
+    return reduce(x * y);
+}
+
+uint64_t inverse_mod(uint64_t x) {  // 0 < x < PRIME: x^(PRIME - 2)
+    uint64_t r = 1, e = PRIME - 2;
+    while (e != 0) {
+        if ((e & 1) != 0) r = mul_mod(r, x);
+        x = mul_mod(x, x);
+        e >>= 1;
+    }
+    return r;
+}
+
+uint64_t wide_mod(i128 v) {  // v modulo the prime, in [0, PRIME)
+    const i128 r = v - floor_div(v, static_cast<int64_t>(PRIME)) * static_cast<int64_t>(PRIME);
+    return static_cast<uint64_t>(static_cast<int64_t>(r));
+}
+
+// The high word of x y.
+inline uint64_t mul_high(uint64_t x, uint64_t y) {
+#if defined(__SIZEOF_INT128__) && !defined(KMC_LATTICE_PORTABLE_WIDE)
+    __extension__ typedef unsigned __int128 u128;  // NOLINT(modernize-use-using)
+    return static_cast<uint64_t>((static_cast<u128>(x) * y) >> 64);
+#else
+    const uint64_t x0 = x & 0xffffffffu, x1 = x >> 32, y0 = y & 0xffffffffu, y1 = y >> 32;
+    const uint64_t p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+    const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+    return p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+#endif
+}
+
+i128 wide_abs(i128 v) {
+    return v < 0 ? -v : v;
+}
+
+bool fits(i128 v, int64_t bound) {
+    return v > -bound && v < bound;
+}
+
+// A cone of the split: its generators g[0..2], their determinant and the
+// sign it is counted with.
+struct Node {
+    int64_t g[3][3];
+    int64_t det;
+    int sign;
+};
+
+// Rows of det(G) G^-1 for the matrix G of columns g: r[i] = g[i+1] x g[i+2].
+void adjugate(const int64_t g[3][3], i128 r[3][3]) {
+    for (int i = 0; i < 3; ++i) {
+        const int64_t* u = g[(i + 1) % 3];
+        const int64_t* v = g[(i + 2) % 3];
+        for (int c = 0; c < 3; ++c) {
+            const int c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            r[i][c] = static_cast<i128>(u[c1]) * v[c2] - static_cast<i128>(u[c2]) * v[c1];
+        }
+    }
+}
+
+// The nearest integer to x, exactly: false when it is far beyond any
+// multiplier a reduction needs.
+bool round_wide(double x, i128& out) {
+    if (std::fabs(x) < 9.0e18) {
+        out = static_cast<int64_t>(std::llround(x));
+        return true;
+    }
+    if (!(std::fabs(x) < 1.0e30)) return false;
+    int e = 0;
+    const double m = std::frexp(x, &e);  // x = m 2^e, e > 62
+    out = static_cast<i128>(static_cast<int64_t>(std::ldexp(m, 62))) *
+          (static_cast<i128>(1) << (e - 62));
+    return true;
+}
+
+int64_t mod_of(i128 v, int64_t d) {  // d > 0: v modulo d, in [0, d)
+    return static_cast<int64_t>(v - floor_div(v, d) * d);
+}
+
+// A triangular basis h of the lattice spanned by the columns of r, which
+// holds d Z^3: the columns and d e_i made echelon by Euclid's steps on each
+// coordinate in turn, all but the pivot reduced modulo d on the way, so
+// every entry is below d.
+void echelon(const i128 r[3][3], int64_t d, int64_t h[3][3]) {
+    int64_t gen[4][3];
+    int n = 3;
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 3; ++i) gen[c][i] = mod_of(r[i][c], d);
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) gen[n][c] = c == i ? d : 0;
+        ++n;
+        int pivot = 0;
+        while (gen[pivot][i] == 0) ++pivot;
+        for (int c = 0; c < 3; ++c) std::swap(gen[0][c], gen[pivot][c]);
+        for (int k = 1; k < n; ++k) {
+            if (gen[k][i] == 0) continue;
+            // (x, y) -> (s x + t y, (b x - a y) / g) with s a + t b = g.
+            int64_t a = gen[0][i], b = gen[k][i];
+            int64_t s0 = 1, t0 = 0, s1 = 0, t1 = 1, r0 = a, r1 = b;
+            while (r1 != 0) {
+                const int64_t q = r0 / r1;
+                const int64_t r2 = r0 - q * r1, s2 = s0 - q * s1, t2 = t0 - q * t1;
+                r0 = r1;
+                r1 = r2;
+                s0 = s1;
+                s1 = s2;
+                t0 = t1;
+                t1 = t2;
+            }
+            const int64_t g = r0;  // may be negative: s0 a + t0 b = g
+            a /= g;
+            b /= g;
+            for (int c = i + 1; c < 3; ++c) {
+                const i128 x = gen[0][c], y = gen[k][c];
+                gen[0][c] = mod_of(x * s0 + y * t0, d);
+                gen[k][c] = mod_of(x * b - y * a, d);
+            }
+            gen[0][i] = g < 0 ? -g : g;
+            if (g < 0) {
+                for (int c = i + 1; c < 3; ++c) gen[0][c] = mod_of(-static_cast<i128>(gen[0][c]), d);
+            }
+            gen[k][i] = 0;
+        }
+        for (int c = 0; c < 3; ++c) h[i][c] = gen[0][c];
+        // The rest, without the pivot and any vector now zero.
+        int m = 0;
+        for (int k = 1; k < n; ++k) {
+            if (gen[k][0] == 0 && gen[k][1] == 0 && gen[k][2] == 0) continue;
+            for (int c = 0; c < 3; ++c) gen[m][c] = gen[k][c];
+            ++m;
+        }
+        n = m;
+    }
+}
+
+// A short nonzero vector v of the lattice spanned by the rows of h, in the
+// largest coordinate: the basis reduced (Lenstra-Lenstra-Lovasz, the
+// vectors exact, their orthogonal parts in floating point), then the
+// smallest of its combinations with coefficients in -1..1. Any vector
+// serves the split; a short one keeps the pieces few.
+bool short_vector(const int64_t h[3][3], i128 v[3]) {
+    i128 b[3][3];
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 3; ++i) b[c][i] = h[c][i];
+    }
+    double mu[3][3] = {}, norm[3] = {};
+    auto orthogonalise = [&]() {
+        double star[3][3];
+        for (int i = 0; i < 3; ++i) {
+            double bi[3];
+            for (int c = 0; c < 3; ++c) bi[c] = static_cast<double>(b[i][c]);
+            for (int c = 0; c < 3; ++c) star[i][c] = bi[c];
+            for (int j = 0; j < i; ++j) {
+                mu[i][j] = (bi[0] * star[j][0] + bi[1] * star[j][1] + bi[2] * star[j][2]) / norm[j];
+                for (int c = 0; c < 3; ++c) star[i][c] -= mu[i][j] * star[j][c];
+            }
+            norm[i] = star[i][0] * star[i][0] + star[i][1] * star[i][1] + star[i][2] * star[i][2];
+            if (!(norm[i] > 0)) return false;
+        }
+        return true;
+    };
+    int k = 1;
+    for (int round = 0; k < 3 && round < LLL_ROUNDS; ++round) {
+        if (!orthogonalise()) return false;
+        for (int j = k - 1; j >= 0; --j) {
+            if (std::fabs(mu[k][j]) <= 0.5) continue;
+            i128 q;
+            if (!round_wide(mu[k][j], q)) return false;
+            for (int c = 0; c < 3; ++c) b[k][c] = b[k][c] - q * b[j][c];
+            const double qd = static_cast<double>(q);
+            mu[k][j] -= qd;
+            for (int l = 0; l < j; ++l) mu[k][l] -= qd * mu[j][l];
+        }
+        if (!orthogonalise()) return false;
+        if (norm[k] >= (0.75 - mu[k][k - 1] * mu[k][k - 1]) * norm[k - 1]) {
+            ++k;
+        } else {
+            for (int c = 0; c < 3; ++c) std::swap(b[k][c], b[k - 1][c]);
+            k = k > 1 ? k - 1 : 1;
+        }
+    }
+    bool found = false;
+    i128 best = 0;
+    for (int c0 = -1; c0 <= 1; ++c0) {
+        for (int c1 = -1; c1 <= 1; ++c1) {
+            for (int c2 = 0; c2 <= 1; ++c2) {
+                if (c2 == 0 && (c1 < 0 || (c1 == 0 && c0 <= 0))) continue;  // one of each pair +-
+                i128 w[3];
+                i128 size = 0;
+                for (int i = 0; i < 3; ++i) {
+                    w[i] = static_cast<i128>(c0) * b[0][i] + static_cast<i128>(c1) * b[1][i] +
+                           static_cast<i128>(c2) * b[2][i];
+                    const i128 m = wide_abs(w[i]);
+                    if (m > size) size = m;
+                }
+                if (!found || size < best) {
+                    found = true;
+                    best = size;
+                    for (int i = 0; i < 3; ++i) v[i] = w[i];
+                }
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// Split the four corner cones with lambda; 0 done, 1 lambda meets a
+// generator at 0, 2 the split does not fit.
+int ConeCount::split(const int64_t lambda[3]) {
+    pieces_ = 0;
+    const auto l = static_cast<int64_t>(l_), a = static_cast<int64_t>(a_),
+               b = static_cast<int64_t>(b_);
+    const uint64_t inv2 = inverse_mod(2), inv6 = inverse_mod(6), inv12 = inverse_mod(12);
+    Node stack[STACK_MAX];
+    for (int corner = 0; corner < 4; ++corner) {
+        // The corner at the top of the slab (its cone runs down the slab,
+        // -e_p) or at its bottom (+e_p); the same for q.
+        const int64_t sp = (corner & 1) != 0 ? -1 : 1, sq = (corner & 2) != 0 ? -1 : 1;
+        const int64_t off_p = l + (sp < 0 ? 0 : 1 - 2 * a), off_q = l + (sq < 0 ? 0 : 1 - 2 * b);
+        int top = 0;
+        stack[top++] = Node{{{-l, -a, -b}, {0, sp, 0}, {0, 0, sq}}, -l * sp * sq, 1};
+        while (top > 0) {
+            const Node node = stack[--top];
+            i128 r[3][3];
+            adjugate(node.g, r);
+            if (node.det == 1 || node.det == -1) {
+                if (pieces_ == PIECES_MAX) return 2;
+                Piece& piece = piece_[pieces_];
+                uint64_t am[3];
+                for (int k = 0; k < 3; ++k) {
+                    int64_t n[3];  // the normal of the face without g[k], n . g[k] = 1
+                    for (int i = 0; i < 3; ++i) {
+                        const i128 e = node.det == 1 ? r[k][i] : -r[k][i];
+                        if (!fits(e, ENTRY_MAX)) return 2;
+                        n[i] = static_cast<int64_t>(e);
+                    }
+                    // The face is closed when a point inside the corner cone
+                    // just off its edge, -w + eps sp e_p + eps^2 sq e_q, lies
+                    // on the piece's side of it.
+                    const i128 t0 = -(static_cast<i128>(n[0]) * l + static_cast<i128>(n[1]) * a +
+                                      static_cast<i128>(n[2]) * b);
+                    const int64_t t1 = sp * n[1], t2 = sq * n[2];
+                    const bool closed = t0 != 0 ? t0 > 0 : t1 != 0 ? t1 > 0 : t2 > 0;
+                    const i128 alpha = static_cast<i128>(n[0]) * (2 * l) +
+                                       static_cast<i128>(n[1]) * (2 * a) +
+                                       static_cast<i128>(n[2]) * (2 * b);
+                    const i128 beta = static_cast<i128>(n[1]) * off_p + static_cast<i128>(n[2]) * off_q;
+                    const i128 d = static_cast<int64_t>(two_l_);
+                    const i128 qa = floor_div(alpha, d), qb = floor_div(beta, d);
+                    if (!fits(qa, QA_MAX) || !fits(qb, QB_MAX)) return 2;
+                    Floor& f = piece.f[k];
+                    f.qa = static_cast<int32_t>(static_cast<int64_t>(qa));
+                    f.qb = static_cast<int64_t>(qb);
+                    f.ra = static_cast<uint32_t>(static_cast<int64_t>(alpha - qa * d));
+                    f.rb = static_cast<uint32_t>(static_cast<int64_t>(beta - qb * d));
+                    f.open = closed ? 0 : 1;
+                    const i128 ak = static_cast<i128>(lambda[0]) * node.g[k][0] +
+                                    static_cast<i128>(lambda[1]) * node.g[k][1] +
+                                    static_cast<i128>(lambda[2]) * node.g[k][2];
+                    am[k] = wide_mod(ak);
+                    if (ak == 0 || am[k] == 0) return 1;
+                    piece.a[k] = static_cast<uint32_t>(am[k]);
+                }
+                // prod_k (a_k t) / (e^(a_k t) - 1) to t^3: each factor
+                // 1 - a t / 2 + a^2 t^2 / 12.
+                uint64_t ser[4] = {1, 0, 0, 0};
+                for (const uint64_t m : am) {
+                    const uint64_t f1 = PRIME - mul_mod(m, inv2), f2 = mul_mod(mul_mod(m, m), inv12);
+                    ser[3] = reduce(ser[3] + mul_mod(ser[2], f1) + mul_mod(ser[1], f2));
+                    ser[2] = reduce(ser[2] + mul_mod(ser[1], f1) + f2);
+                    ser[1] = reduce(ser[1] + f1);
+                }
+                // The constant term of sign e^(s t) / prod(1 - e^(a_k t)) =
+                // -sign / (a_0 a_1 a_2 t^3) sum_m s^m t^m / m! ser[3 - m].
+                const uint64_t scale = mul_mod(node.sign > 0 ? PRIME - 1 : 1,
+                                               inverse_mod(mul_mod(mul_mod(am[0], am[1]), am[2])));
+                piece.c[0] = static_cast<uint32_t>(mul_mod(scale, ser[3]));
+                piece.c[1] = static_cast<uint32_t>(mul_mod(scale, ser[2]));
+                piece.c[2] = static_cast<uint32_t>(mul_mod(mul_mod(scale, ser[1]), inv2));
+                piece.c[3] = static_cast<uint32_t>(mul_mod(scale, inv6));
+                ++pieces_;
+                continue;
+            }
+            // Barvinok's step: a short v = det(G) G^-1 z gives z's
+            // coordinates v / det in the generators; replacing each g[i] by
+            // z gives a cone of determinant v[i] and the sign of v[i] / det,
+            // together the cone up to cones of lower dimension. With z
+            // inside the opposite cone (no coordinate of the right sign)
+            // -z is taken, which lies inside this one.
+            int64_t h[3][3];
+            echelon(r, node.det > 0 ? node.det : -node.det, h);
+            i128 v[3];
+            if (!short_vector(h, v)) return 2;
+            bool any = false;
+            for (const i128& x : v) any = any || (node.det > 0 ? x > 0 : x < 0);
+            if (!any) {
+                for (i128& x : v) x = -x;
+            }
+            int64_t z[3];
+            for (int c = 0; c < 3; ++c) {
+                const i128 s = v[0] * node.g[0][c] + v[1] * node.g[1][c] + v[2] * node.g[2][c];
+                const i128 zc = s / node.det;
+                if (zc * node.det != s || !fits(zc, ENTRY_MAX)) return 2;
+                z[c] = static_cast<int64_t>(zc);
+            }
+            for (int i = 0; i < 3; ++i) {
+                if (v[i] == 0) continue;
+                if (!(wide_abs(v[i]) < wide_abs(static_cast<i128>(node.det)))) return 2;
+                if (top == STACK_MAX) return 2;
+                Node& child = stack[top++];
+                child = node;
+                for (int c = 0; c < 3; ++c) child.g[i][c] = z[c];
+                child.det = static_cast<int64_t>(v[i]);
+                child.sign = (v[i] > 0) == (node.det > 0) ? node.sign : -node.sign;
+            }
+        }
+    }
+    return 0;
+}
+
+bool ConeCount::init(uint64_t steps, uint64_t a, uint64_t b) {
+    pieces_ = 0;
+    if (steps > (uint64_t{1} << 31) || a == 0 || b == 0 || a >= steps || b >= steps || a == b) {
+        return false;
+    }
+    l_ = steps;
+    a_ = a;
+    b_ = b;
+    two_l_ = 2 * steps;
+    recip_ = ~uint64_t{0} / two_l_;
+    // Directions tried in turn until one meets no generator at 0, as an
+    // integer or modulo the prime.
+    uint64_t seed = 2615;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int64_t lambda[3];
+        for (int64_t& x : lambda) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            x = static_cast<int64_t>(seed >> 44) - (int64_t{1} << 19);
+        }
+        const int done = split(lambda);
+        if (done == 0) {
+            at0_ = sum_at(0);
+            return true;
+        }
+        if (done == 2) break;
+    }
+    pieces_ = 0;
+    return false;
+}
+
+uint64_t ConeCount::sum_at(uint64_t j) const {
+    uint64_t total = 0;
+    const auto sj = static_cast<int64_t>(j);
+    for (int i = 0; i < pieces_; ++i) {
+        const Piece& p = piece_[i];
+        uint64_t s = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Floor& f = p.f[k];
+            const uint64_t x = f.ra * j + f.rb;
+            uint64_t q = mul_high(x, recip_);
+            const uint64_t rest = x - q * two_l_;
+            const bool over = rest >= two_l_;
+            q += over ? 1 : 0;
+            const bool whole = rest == (over ? two_l_ : 0);
+            const int64_t n = f.qa * sj + f.qb + static_cast<int64_t>(q) + ((f.open | (whole ? 0u : 1u)) != 0 ? 1 : 0);
+            s += fold(static_cast<uint64_t>(n + static_cast<int64_t>(OFFSET))) * p.a[k];
+        }
+        s = fold(s);
+        uint64_t v = fold(p.c[3] * s + p.c[2]);
+        v = fold(v * s + p.c[1]);
+        total += fold(v * s + p.c[0]);
+    }
+    return reduce(total);
+}
+
+uint64_t ConeCount::count(uint64_t j) const {
+    if (pieces_ == 0) return 0;
+    return reduce(sum_at(j) + PRIME - at0_);
+}
+
+}  // namespace kmc::sim

@@ -1,0 +1,69 @@
+// The steps of a line on which two of its axes both move, counted from the
+// corners of a prism rather than plane by plane.
+//
+// Step j of a line of L steps moves an axis of magnitude m (0 < m < L) when
+// an integer p has 2 L p in [2 m j + L - 2 m + 1, 2 m j + L]. The steps
+// 1..J that move both axes A and B are the integer points (j, p, q) of the
+// prism 0 < j <= J with p and q in those two slabs: the points of the
+// prism below J less those below 0. The points of such a prism, taken as a
+// sum of monomials, are the sum over its four corners of the points of the
+// corner's cone (the edge back along (L, A, B) and the two slab faces), as
+// rational functions. Each corner cone is split once per line into signed
+// cones of determinant +-1, each with some faces left open so that the
+// pieces add up to the closed cone exactly. A cone of determinant +-1 at a
+// rational corner holds the points x0 + n H over n >= 0 from one integer
+// point x0, found with three floors; its sum at the point 1 along a
+// direction lambda is the constant term of e^(s t) / prod(1 - e^(a_k t)),
+// s = <lambda, x0>, a_k = <lambda, h_k>: a cubic in s. The count is below
+// 2^31 - 1, so every value is kept modulo that prime.
+//
+// Per count: three floors and a cubic per piece, a thousand or so pieces
+// on the worst shapes of the longest lines.
+#pragma once
+
+#include <cstdint>
+
+namespace kmc::sim {
+
+class ConeCount {
+public:
+    // Room for the pieces of the four corners together: the longest lines
+    // need up to about 1500.
+    static constexpr int PIECES_MAX = 4096;
+
+    // A line of `steps` steps (at most 2^31) and two axes of magnitudes
+    // 0 < a, b < steps, a != b. False, and nothing to count with, when the
+    // pieces would not fit or a number would outgrow the arithmetic.
+    bool init(uint64_t steps, uint64_t a, uint64_t b);
+    bool ready() const { return pieces_ > 0; }
+    int pieces() const { return pieces_; }
+
+    // Steps among 1..j (j <= steps) that move both axes.
+    uint64_t count(uint64_t j) const;
+
+private:
+    // floor((ra j + rb) / 2L) + qa j + qb: the floor of one coordinate of
+    // the corner in a piece's basis. The piece's first point lies one
+    // further on an open face, or where the coordinate is not whole.
+    struct Floor {
+        int64_t qb;
+        int32_t qa;
+        uint32_t ra, rb;
+        uint32_t open;
+    };
+    struct Piece {
+        Floor f[3];
+        uint32_t a[3];  // <lambda, h_k> modulo the prime
+        uint32_t c[4];  // the cubic in s, constant first, the piece's sign in it
+    };
+    int split(const int64_t lambda[3]);
+    uint64_t sum_at(uint64_t j) const;
+
+    uint64_t l_ = 0, a_ = 0, b_ = 0;
+    uint64_t two_l_ = 0, recip_ = 0;  // 2L, floor((2^64 - 1) / 2L)
+    uint64_t at0_ = 0;                // the corners' sum at j = 0
+    int pieces_ = 0;
+    Piece piece_[PIECES_MAX] = {};
+};
+
+}  // namespace kmc::sim

@@ -4,7 +4,9 @@
 // pulses simulated (all axes) per second of processor time, with the
 // positions read back every millisecond of virtual time, and with the whole
 // path in one advance of the clock; and the time of single accesses to long
-// three-axis lines, the worst over many line shapes among them.
+// three-axis lines, the worst over many line shapes among them; and the
+// corner count of the steps moving two axes: its set-up per line and one
+// count, on the shapes that cost the lattice count most.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,12 +14,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <ctime>
 
 #include "kmc2615.h"
 #include "kmc2615sim.h"
+#include "sim/cone_count.h"
+#include "sim/pair_steps.h"
 
 namespace {
+
+using ConeCountPtr = std::unique_ptr<kmc::sim::ConeCount>;
 
 double cpu_seconds() {
     timespec ts{};
@@ -276,6 +283,54 @@ void BM_LongLine3Poll(benchmark::State& state) {
     sudden_stop(0, 1);
 }
 BENCHMARK(BM_LongLine3Poll)->Unit(benchmark::kMicrosecond);
+
+// Shapes of the longest lines for the steps moving both shorter axes: the
+// two that cost the plane-by-plane count most, then others of many pieces.
+constexpr uint64_t CONE_SHAPES[][3] = {
+    {2147483647, 1073493117, 1015708786}, {2147483647, 1518500249, 1239850262},
+    {2147483647, 1809098487, 419449462},  {2147483647, 1352662845, 1318466551},
+    {2000000000, 1300000001, 700000003},
+};
+
+ConeCountPtr make_cone_count() {
+    return std::make_unique<kmc::sim::ConeCount>();
+}
+
+// Splitting the four corners of a line into pieces, once per line.
+void BM_ConeCountInit(benchmark::State& state) {
+    const uint64_t* s = CONE_SHAPES[state.range(0)];
+    const ConeCountPtr cones = make_cone_count();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cones->init(s[0], s[1], s[2]));
+    }
+    state.counters["pieces"] = cones->pieces();
+}
+BENCHMARK(BM_ConeCountInit)->ArgName("shape")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// One count at steps spread over the line; the plane-by-plane count of the
+// same steps beside it.
+void BM_ConeCountQuery(benchmark::State& state) {
+    const uint64_t* s = CONE_SHAPES[state.range(0)];
+    const ConeCountPtr cones = make_cone_count();
+    cones->init(s[0], s[1], s[2]);
+    uint64_t j = 12345;
+    for (auto _ : state) {
+        j = (j * 48271) % s[0] + 1;
+        benchmark::DoNotOptimize(cones->count(j));
+    }
+}
+BENCHMARK(BM_ConeCountQuery)->ArgName("shape")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_PairStepsQuery(benchmark::State& state) {
+    const uint64_t* s = CONE_SHAPES[state.range(0)];
+    const kmc::sim::PairSteps pair(s[0], s[1], s[2]);
+    uint64_t j = 12345;
+    for (auto _ : state) {
+        j = (j * 48271) % s[0] + 1;
+        benchmark::DoNotOptimize(pair.count(j));
+    }
+}
+BENCHMARK(BM_PairStepsQuery)->ArgName("shape")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

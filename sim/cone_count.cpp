@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "path_math.h"
 #include "wide_int.h"
 
 namespace kmc::sim {
@@ -10,10 +11,12 @@ namespace {
 
 constexpr uint64_t PRIME = 2147483647;             // 2^31 - 1, above every count
 constexpr uint64_t OFFSET = PRIME << 30;           // a multiple of it above any |floor|
-constexpr int64_t ENTRY_MAX = int64_t{1} << 40;    // generators and face normals
+constexpr int64_t ENTRY_MAX = int64_t{1} << 40;    // generators
+constexpr int64_t ENTRY_NORMAL = int64_t{1} << 32; // face normals
 constexpr int64_t QA_MAX = int64_t{1} << 28;       // a floor's slope in j
 constexpr int64_t QB_MAX = int64_t{1} << 58;       // and its offset
 constexpr int STACK_MAX = 128;                     // cones waiting to be split
+constexpr uint32_t HASH_SIZE = 8192;               // slots for a corner's floors
 constexpr int LLL_ROUNDS = 400;
 
 // x modulo the prime give or take: below PRIME + 8 for any x.
@@ -39,11 +42,6 @@ uint64_t inverse_mod(uint64_t x) {  // 0 < x < PRIME: x^(PRIME - 2)
         e >>= 1;
     }
     return r;
-}
-
-uint64_t wide_mod(i128 v) {  // v modulo the prime, in [0, PRIME)
-    const i128 r = v - floor_div(v, static_cast<int64_t>(PRIME)) * static_cast<int64_t>(PRIME);
-    return static_cast<uint64_t>(static_cast<int64_t>(r));
 }
 
 // The high word of x y.
@@ -102,19 +100,25 @@ bool round_wide(double x, i128& out) {
     return true;
 }
 
-int64_t mod_of(i128 v, int64_t d) {  // d > 0: v modulo d, in [0, d)
-    return static_cast<int64_t>(v - floor_div(v, d) * d);
-}
-
-// A triangular basis h of the lattice spanned by the columns of r, which
-// holds d Z^3: the columns and d e_i made echelon by Euclid's steps on each
-// coordinate in turn, all but the pivot reduced modulo d on the way, so
-// every entry is below d.
-void echelon(const i128 r[3][3], int64_t d, int64_t h[3][3]) {
+// A triangular basis h of the lattice det(G) G^-1 Z^3 for the matrix G of
+// columns g, which holds d Z^3 (d = |det G|): the columns of det(G) G^-1
+// (cross products of the generators, modulo d) and d e_i made echelon by
+// Euclid's steps on each coordinate in turn, all but the pivot reduced
+// modulo d on the way, so every entry is below d < 2^31.
+void echelon(const int64_t g[3][3], int64_t d, int64_t h[3][3]) {
+    int64_t gm[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) gm[i][c] = path_math::floor_mod(g[i][c], d);
+    }
     int64_t gen[4][3];
     int n = 3;
-    for (int c = 0; c < 3; ++c) {
-        for (int i = 0; i < 3; ++i) gen[c][i] = mod_of(r[i][c], d);
+    for (int i = 0; i < 3; ++i) {  // row i of the adjugate: g[i+1] x g[i+2]
+        const int64_t* u = gm[(i + 1) % 3];
+        const int64_t* v = gm[(i + 2) % 3];
+        for (int c = 0; c < 3; ++c) {
+            const int c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            gen[c][i] = path_math::floor_mod(u[c1] * v[c2] - u[c2] * v[c1], d);
+        }
     }
     for (int i = 0; i < 3; ++i) {
         for (int c = 0; c < 3; ++c) gen[n][c] = c == i ? d : 0;
@@ -137,17 +141,17 @@ void echelon(const i128 r[3][3], int64_t d, int64_t h[3][3]) {
                 t0 = t1;
                 t1 = t2;
             }
-            const int64_t g = r0;  // may be negative: s0 a + t0 b = g
-            a /= g;
-            b /= g;
+            const int64_t gcd = r0;  // may be negative: s0 a + t0 b = gcd
+            a /= gcd;
+            b /= gcd;
             for (int c = i + 1; c < 3; ++c) {
-                const i128 x = gen[0][c], y = gen[k][c];
-                gen[0][c] = mod_of(x * s0 + y * t0, d);
-                gen[k][c] = mod_of(x * b - y * a, d);
+                const int64_t x = gen[0][c], y = gen[k][c];
+                gen[0][c] = path_math::floor_mod(x * s0 + y * t0, d);
+                gen[k][c] = path_math::floor_mod(x * b - y * a, d);
             }
-            gen[0][i] = g < 0 ? -g : g;
-            if (g < 0) {
-                for (int c = i + 1; c < 3; ++c) gen[0][c] = mod_of(-static_cast<i128>(gen[0][c]), d);
+            gen[0][i] = gcd < 0 ? -gcd : gcd;
+            if (gcd < 0) {
+                for (int c = i + 1; c < 3; ++c) gen[0][c] = path_math::floor_mod(-gen[0][c], d);
             }
             gen[k][i] = 0;
         }
@@ -236,34 +240,69 @@ bool short_vector(const int64_t h[3][3], i128 v[3]) {
 
 }  // namespace
 
+// floor(c) for c = <n, corner at j> = (2 L n0 j + n1 (2 A j + off_p) + n2
+// (2 B j + off_q)) / 2L, as qa j + qb + floor((ra j + rb) / 2L); each
+// product below 2^63 for |n| < 2^32.
+bool ConeCount::floor_of(const int64_t n[3], int64_t off_p, int64_t off_q, Floor& f) const {
+    const auto l = static_cast<int64_t>(l_), d = static_cast<int64_t>(two_l_);
+    for (int i = 0; i < 3; ++i) {
+        if (!(n[i] > -ENTRY_NORMAL && n[i] < ENTRY_NORMAL)) return false;
+    }
+    const int64_t pa = n[1] * static_cast<int64_t>(a_), pb = n[2] * static_cast<int64_t>(b_);
+    const int64_t ka = path_math::floor_div(pa, l), kb = path_math::floor_div(pb, l);
+    int64_t rest = (pa - ka * l) + (pb - kb * l);
+    const int64_t qa = n[0] + ka + kb + (rest >= l ? 1 : 0);
+    rest -= rest >= l ? l : 0;
+    const int64_t pp = n[1] * off_p, pq = n[2] * off_q;
+    const int64_t kp = path_math::floor_div(pp, d), kq = path_math::floor_div(pq, d);
+    int64_t rb = (pp - kp * d) + (pq - kq * d);
+    const int64_t qb = kp + kq + (rb >= d ? 1 : 0);
+    rb -= rb >= d ? d : 0;
+    if (!(qa > -QA_MAX && qa < QA_MAX && qb > -QB_MAX && qb < QB_MAX)) return false;
+    f.qa = static_cast<int32_t>(qa);
+    f.qb = qb;
+    f.ra = static_cast<uint32_t>(2 * rest);
+    f.rb = static_cast<uint32_t>(rb);
+    return true;
+}
+
 // Split the four corner cones with lambda; 0 done, 1 lambda meets a
 // generator at 0, 2 the split does not fit.
 int ConeCount::split(const int64_t lambda[3]) {
     pieces_ = 0;
+    floors_ = 0;
     const auto l = static_cast<int64_t>(l_), a = static_cast<int64_t>(a_),
                b = static_cast<int64_t>(b_);
-    const uint64_t inv2 = inverse_mod(2), inv6 = inverse_mod(6), inv12 = inverse_mod(12);
     Node stack[STACK_MAX];
+    // The floors of a corner shared among its pieces: a face normal and its
+    // opposite share one; slot + 1 by a hash of the floor.
+    uint16_t slot[HASH_SIZE];
+    uint32_t scale[PIECES_MAX];  // -sign / (a_0 a_1 a_2), inverted together at the end
     for (int corner = 0; corner < 4; ++corner) {
         // The corner at the top of the slab (its cone runs down the slab,
         // -e_p) or at its bottom (+e_p); the same for q.
         const int64_t sp = (corner & 1) != 0 ? -1 : 1, sq = (corner & 2) != 0 ? -1 : 1;
         const int64_t off_p = l + (sp < 0 ? 0 : 1 - 2 * a), off_q = l + (sq < 0 ? 0 : 1 - 2 * b);
+        Corner& cn = corner_[corner];
+        cn.first_floor = floors_;
+        cn.first_piece = pieces_;
+        for (uint16_t& x : slot) x = 0;
         int top = 0;
         stack[top++] = Node{{{-l, -a, -b}, {0, sp, 0}, {0, 0, sq}}, -l * sp * sq, 1};
         while (top > 0) {
             const Node node = stack[--top];
-            i128 r[3][3];
-            adjugate(node.g, r);
             if (node.det == 1 || node.det == -1) {
                 if (pieces_ == PIECES_MAX) return 2;
+                i128 r[3][3];
+                adjugate(node.g, r);
                 Piece& piece = piece_[pieces_];
                 uint64_t am[3];
+                uint64_t open_sum = 0;
                 for (int k = 0; k < 3; ++k) {
                     int64_t n[3];  // the normal of the face without g[k], n . g[k] = 1
                     for (int i = 0; i < 3; ++i) {
                         const i128 e = node.det == 1 ? r[k][i] : -r[k][i];
-                        if (!fits(e, ENTRY_MAX)) return 2;
+                        if (!fits(e, ENTRY_NORMAL)) return 2;
                         n[i] = static_cast<int64_t>(e);
                     }
                     // The face is closed when a point inside the corner cone
@@ -273,43 +312,62 @@ int ConeCount::split(const int64_t lambda[3]) {
                                       static_cast<i128>(n[2]) * b);
                     const int64_t t1 = sp * n[1], t2 = sq * n[2];
                     const bool closed = t0 != 0 ? t0 > 0 : t1 != 0 ? t1 > 0 : t2 > 0;
-                    const i128 alpha = static_cast<i128>(n[0]) * (2 * l) +
-                                       static_cast<i128>(n[1]) * (2 * a) +
-                                       static_cast<i128>(n[2]) * (2 * b);
-                    const i128 beta = static_cast<i128>(n[1]) * off_p + static_cast<i128>(n[2]) * off_q;
-                    const i128 d = static_cast<int64_t>(two_l_);
-                    const i128 qa = floor_div(alpha, d), qb = floor_div(beta, d);
-                    if (!fits(qa, QA_MAX) || !fits(qb, QB_MAX)) return 2;
-                    Floor& f = piece.f[k];
-                    f.qa = static_cast<int32_t>(static_cast<int64_t>(qa));
-                    f.qb = static_cast<int64_t>(qb);
-                    f.ra = static_cast<uint32_t>(static_cast<int64_t>(alpha - qa * d));
-                    f.rb = static_cast<uint32_t>(static_cast<int64_t>(beta - qb * d));
-                    f.open = closed ? 0 : 1;
-                    const i128 ak = static_cast<i128>(lambda[0]) * node.g[k][0] +
-                                    static_cast<i128>(lambda[1]) * node.g[k][1] +
-                                    static_cast<i128>(lambda[2]) * node.g[k][2];
-                    am[k] = wide_mod(ak);
+                    const int64_t ak = lambda[0] * node.g[k][0] + lambda[1] * node.g[k][1] +
+                                       lambda[2] * node.g[k][2];
+                    am[k] = static_cast<uint64_t>(path_math::floor_mod(ak, static_cast<int64_t>(PRIME)));
                     if (ak == 0 || am[k] == 0) return 1;
-                    piece.a[k] = static_cast<uint32_t>(am[k]);
+                    // The normal or its opposite, whichever has its first
+                    // nonzero entry positive: the first point's coordinate is
+                    // ceil(c) closed, floor(c) + 1 open; with the opposite
+                    // c = -c', -floor(c') closed, 1 - ceil(c') open.
+                    const bool flip = n[0] != 0 ? n[0] < 0 : n[1] != 0 ? n[1] < 0 : n[2] < 0;
+                    if (flip) {
+                        for (int64_t& x : n) x = -x;
+                    }
+                    Floor f{};
+                    if (!floor_of(n, off_p, off_q, f)) return 2;
+                    uint32_t h = static_cast<uint32_t>(f.qa) * 0x9e3779b1u ^
+                                 static_cast<uint32_t>(static_cast<uint64_t>(f.qb)) * 0x85ebca77u ^
+                                 f.ra * 0xc2b2ae3du ^ f.rb * 0x27d4eb2fu;
+                    h ^= h >> 15;
+                    int at = -1;
+                    for (uint32_t i = h & (HASH_SIZE - 1);; i = (i + 1) & (HASH_SIZE - 1)) {
+                        if (slot[i] == 0) {
+                            if (floors_ - cn.first_floor == CORNER_FLOORS_MAX || floors_ == FLOORS_MAX) {
+                                return 2;
+                            }
+                            floor_[floors_] = f;
+                            at = floors_ - cn.first_floor;
+                            slot[i] = static_cast<uint16_t>(at + 1);
+                            ++floors_;
+                            break;
+                        }
+                        const Floor& o = floor_[cn.first_floor + slot[i] - 1];
+                        if (o.qa == f.qa && o.qb == f.qb && o.ra == f.ra && o.rb == f.rb) {
+                            at = slot[i] - 1;
+                            break;
+                        }
+                    }
+                    const bool use_ceil = flip ? !closed : closed;
+                    piece.at[k] = static_cast<uint16_t>(2 * at + (use_ceil ? 1 : 0));
+                    piece.a[k] = static_cast<uint32_t>(flip ? PRIME - am[k] : am[k]);
+                    if (!closed) open_sum += am[k];
                 }
+                piece.open = static_cast<uint32_t>(reduce(open_sum));
                 // prod_k (a_k t) / (e^(a_k t) - 1) to t^3: each factor
                 // 1 - a t / 2 + a^2 t^2 / 12.
                 uint64_t ser[4] = {1, 0, 0, 0};
                 for (const uint64_t m : am) {
-                    const uint64_t f1 = PRIME - mul_mod(m, inv2), f2 = mul_mod(mul_mod(m, m), inv12);
+                    const uint64_t f1 = PRIME - mul_mod(m, inv2_), f2 = mul_mod(mul_mod(m, m), inv12_);
                     ser[3] = reduce(ser[3] + mul_mod(ser[2], f1) + mul_mod(ser[1], f2));
                     ser[2] = reduce(ser[2] + mul_mod(ser[1], f1) + f2);
                     ser[1] = reduce(ser[1] + f1);
                 }
-                // The constant term of sign e^(s t) / prod(1 - e^(a_k t)) =
-                // -sign / (a_0 a_1 a_2 t^3) sum_m s^m t^m / m! ser[3 - m].
-                const uint64_t scale = mul_mod(node.sign > 0 ? PRIME - 1 : 1,
-                                               inverse_mod(mul_mod(mul_mod(am[0], am[1]), am[2])));
-                piece.c[0] = static_cast<uint32_t>(mul_mod(scale, ser[3]));
-                piece.c[1] = static_cast<uint32_t>(mul_mod(scale, ser[2]));
-                piece.c[2] = static_cast<uint32_t>(mul_mod(mul_mod(scale, ser[1]), inv2));
-                piece.c[3] = static_cast<uint32_t>(mul_mod(scale, inv6));
+                piece.c[0] = static_cast<uint32_t>(ser[3]);
+                piece.c[1] = static_cast<uint32_t>(ser[2]);
+                piece.c[2] = static_cast<uint32_t>(ser[1]);
+                scale[pieces_] = static_cast<uint32_t>(
+                    mul_mod(node.sign > 0 ? PRIME - 1 : 1, mul_mod(mul_mod(am[0], am[1]), am[2])));
                 ++pieces_;
                 continue;
             }
@@ -320,7 +378,7 @@ int ConeCount::split(const int64_t lambda[3]) {
             // inside the opposite cone (no coordinate of the right sign)
             // -z is taken, which lies inside this one.
             int64_t h[3][3];
-            echelon(r, node.det > 0 ? node.det : -node.det, h);
+            echelon(node.g, node.det > 0 ? node.det : -node.det, h);
             i128 v[3];
             if (!short_vector(h, v)) return 2;
             bool any = false;
@@ -330,9 +388,12 @@ int ConeCount::split(const int64_t lambda[3]) {
             }
             int64_t z[3];
             for (int c = 0; c < 3; ++c) {
-                const i128 s = v[0] * node.g[0][c] + v[1] * node.g[1][c] + v[2] * node.g[2][c];
-                const i128 zc = s / node.det;
-                if (zc * node.det != s || !fits(zc, ENTRY_MAX)) return 2;
+                const i128 sum = v[0] * node.g[0][c] + v[1] * node.g[1][c] + v[2] * node.g[2][c];
+                // The quotient is exact: rounded from floating point, checked.
+                const double guess = static_cast<double>(sum) / static_cast<double>(node.det);
+                i128 zc = std::fabs(guess) < 4.0e18 ? static_cast<i128>(std::llround(guess)) : 0;
+                if (zc * node.det != sum) zc = sum / node.det;
+                if (zc * node.det != sum || !fits(zc, ENTRY_MAX)) return 2;
                 z[c] = static_cast<int64_t>(zc);
             }
             for (int i = 0; i < 3; ++i) {
@@ -346,6 +407,29 @@ int ConeCount::split(const int64_t lambda[3]) {
                 child.sign = (v[i] > 0) == (node.det > 0) ? node.sign : -node.sign;
             }
         }
+        cn.floors = floors_ - cn.first_floor;
+        cn.pieces = pieces_ - cn.first_piece;
+    }
+    // The pieces' scales inverted with one inversion: prefix products, the
+    // inverse of the last, then back down.
+    uint32_t prefix[PIECES_MAX];
+    uint64_t run = 1;
+    for (int i = 0; i < pieces_; ++i) {
+        prefix[i] = static_cast<uint32_t>(run);
+        run = mul_mod(run, scale[i]);
+    }
+    uint64_t inv = inverse_mod(run);
+    for (int i = pieces_ - 1; i >= 0; --i) {
+        const uint64_t si = mul_mod(inv, prefix[i]);  // 1 / scale[i]
+        inv = mul_mod(inv, scale[i]);
+        Piece& piece = piece_[i];
+        const uint64_t ser3 = piece.c[0], ser2 = piece.c[1], ser1 = piece.c[2];
+        // The constant term of sign e^(s t) / prod(1 - e^(a_k t)) =
+        // -sign / (a_0 a_1 a_2 t^3) sum_m s^m t^m / m! ser[3 - m].
+        piece.c[0] = static_cast<uint32_t>(mul_mod(si, ser3));
+        piece.c[1] = static_cast<uint32_t>(mul_mod(si, ser2));
+        piece.c[2] = static_cast<uint32_t>(mul_mod(mul_mod(si, ser1), inv2_));
+        piece.c[3] = static_cast<uint32_t>(mul_mod(si, inv6_));
     }
     return 0;
 }
@@ -360,6 +444,9 @@ bool ConeCount::init(uint64_t steps, uint64_t a, uint64_t b) {
     b_ = b;
     two_l_ = 2 * steps;
     recip_ = ~uint64_t{0} / two_l_;
+    inv2_ = inverse_mod(2);
+    inv6_ = inverse_mod(6);
+    inv12_ = inverse_mod(12);
     // Directions tried in turn until one meets no generator at 0, as an
     // integer or modulo the prime.
     uint64_t seed = 2615;
@@ -383,24 +470,30 @@ bool ConeCount::init(uint64_t steps, uint64_t a, uint64_t b) {
 uint64_t ConeCount::sum_at(uint64_t j) const {
     uint64_t total = 0;
     const auto sj = static_cast<int64_t>(j);
-    for (int i = 0; i < pieces_; ++i) {
-        const Piece& p = piece_[i];
-        uint64_t s = 0;
-        for (int k = 0; k < 3; ++k) {
-            const Floor& f = p.f[k];
+    uint32_t at[2 * CORNER_FLOORS_MAX];  // per floor: floor(c), ceil(c) modulo the prime
+    for (const Corner& cn : corner_) {
+        for (int i = 0; i < cn.floors; ++i) {
+            const Floor& f = floor_[cn.first_floor + i];
             const uint64_t x = f.ra * j + f.rb;
             uint64_t q = mul_high(x, recip_);
-            const uint64_t rest = x - q * two_l_;
-            const bool over = rest >= two_l_;
-            q += over ? 1 : 0;
-            const bool whole = rest == (over ? two_l_ : 0);
-            const int64_t n = f.qa * sj + f.qb + static_cast<int64_t>(q) + ((f.open | (whole ? 0u : 1u)) != 0 ? 1 : 0);
-            s += fold(static_cast<uint64_t>(n + static_cast<int64_t>(OFFSET))) * p.a[k];
+            uint64_t rest = x - q * two_l_;
+            if (rest >= two_l_) {
+                ++q;
+                rest -= two_l_;
+            }
+            const int64_t n = f.qa * sj + f.qb + static_cast<int64_t>(q);
+            const uint64_t fm = fold(static_cast<uint64_t>(n + static_cast<int64_t>(OFFSET)));
+            at[2 * i] = static_cast<uint32_t>(fm);
+            at[2 * i + 1] = static_cast<uint32_t>(fm + (rest != 0 ? 1 : 0));
         }
-        s = fold(s);
-        uint64_t v = fold(p.c[3] * s + p.c[2]);
-        v = fold(v * s + p.c[1]);
-        total += fold(v * s + p.c[0]);
+        const Piece* p = piece_ + cn.first_piece;
+        for (int i = 0; i < cn.pieces; ++i, ++p) {
+            const uint64_t s = fold(uint64_t{at[p->at[0]]} * p->a[0] + uint64_t{at[p->at[1]]} * p->a[1] +
+                                    uint64_t{at[p->at[2]]} * p->a[2] + p->open);
+            uint64_t v = fold(p->c[3] * s + p->c[2]);
+            v = fold(v * s + p->c[1]);
+            total += fold(v * s + p->c[0]);
+        }
     }
     return reduce(total);
 }

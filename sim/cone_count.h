@@ -43,26 +43,39 @@ public:
 
 private:
     // floor((ra j + rb) / 2L) + qa j + qb: the floor of one coordinate of
-    // the corner in a piece's basis. The piece's first point lies one
-    // further on an open face, or where the coordinate is not whole.
+    // the corner in the basis of some pieces, shared by the pieces of a
+    // corner with that face.
     struct Floor {
         int64_t qb;
         int32_t qa;
         uint32_t ra, rb;
-        uint32_t open;
     };
+    // A piece: s = sum a[k] at[k] + open, at[k] the floor or ceiling of a
+    // coordinate (its corner's floor at[k] / 2, the ceiling when odd), a[k]
+    // = +-<lambda, h_k> modulo the prime, and its cubic in s, constant
+    // first, its sign in it.
     struct Piece {
-        Floor f[3];
-        uint32_t a[3];  // <lambda, h_k> modulo the prime
-        uint32_t c[4];  // the cubic in s, constant first, the piece's sign in it
+        uint16_t at[3];
+        uint32_t a[3];
+        uint32_t open;
+        uint32_t c[4];
     };
+    struct Corner {
+        int first_floor, floors, first_piece, pieces;
+    };
+    static constexpr int FLOORS_MAX = 4096;
+    static constexpr int CORNER_FLOORS_MAX = 2048;
+    bool floor_of(const int64_t n[3], int64_t off_p, int64_t off_q, Floor& f) const;
     int split(const int64_t lambda[3]);
     uint64_t sum_at(uint64_t j) const;
 
     uint64_t l_ = 0, a_ = 0, b_ = 0;
     uint64_t two_l_ = 0, recip_ = 0;  // 2L, floor((2^64 - 1) / 2L)
     uint64_t at0_ = 0;                // the corners' sum at j = 0
-    int pieces_ = 0;
+    uint64_t inv2_ = 0, inv6_ = 0, inv12_ = 0;
+    int pieces_ = 0, floors_ = 0;
+    Corner corner_[4] = {};
+    Floor floor_[FLOORS_MAX] = {};
     Piece piece_[PIECES_MAX] = {};
 };
 

@@ -18,6 +18,7 @@ constexpr int64_t QB_MAX = int64_t{1} << 58;       // and its offset
 constexpr int STACK_MAX = 128;                     // cones waiting to be split
 constexpr uint32_t HASH_SIZE = 8192;               // slots for a corner's floors
 constexpr int LLL_ROUNDS = 400;
+constexpr int64_t BASIS_MAX = int64_t{1} << 34;    // the reduced basis's entries
 
 // x modulo the prime give or take: below PRIME + 8 for any x.
 inline uint64_t fold(uint64_t x) {
@@ -83,21 +84,6 @@ void adjugate(const int64_t g[3][3], i128 r[3][3]) {
             r[i][c] = static_cast<i128>(u[c1]) * v[c2] - static_cast<i128>(u[c2]) * v[c1];
         }
     }
-}
-
-// The nearest integer to x, exactly: false when it is far beyond any
-// multiplier a reduction needs.
-bool round_wide(double x, i128& out) {
-    if (std::fabs(x) < 9.0e18) {
-        out = static_cast<int64_t>(std::llround(x));
-        return true;
-    }
-    if (!(std::fabs(x) < 1.0e30)) return false;
-    int e = 0;
-    const double m = std::frexp(x, &e);  // x = m 2^e, e > 62
-    out = static_cast<i128>(static_cast<int64_t>(std::ldexp(m, 62))) *
-          (static_cast<i128>(1) << (e - 62));
-    return true;
 }
 
 // A triangular basis h of the lattice det(G) G^-1 Z^3 for the matrix G of
@@ -172,8 +158,8 @@ void echelon(const int64_t g[3][3], int64_t d, int64_t h[3][3]) {
 // vectors exact, their orthogonal parts in floating point), then the
 // smallest of its combinations with coefficients in -1..1. Any vector
 // serves the split; a short one keeps the pieces few.
-bool short_vector(const int64_t h[3][3], i128 v[3]) {
-    i128 b[3][3];
+bool short_vector(const int64_t h[3][3], int64_t v[3]) {
+    int64_t b[3][3];
     for (int c = 0; c < 3; ++c) {
         for (int i = 0; i < 3; ++i) b[c][i] = h[c][i];
     }
@@ -196,16 +182,22 @@ bool short_vector(const int64_t h[3][3], i128 v[3]) {
     int k = 1;
     for (int round = 0; k < 3 && round < LLL_ROUNDS; ++round) {
         if (!orthogonalise()) return false;
+        // Size reduction leaves the orthogonal parts as they are: only the
+        // coefficients on the earlier vectors change.
         for (int j = k - 1; j >= 0; --j) {
             if (std::fabs(mu[k][j]) <= 0.5) continue;
-            i128 q;
-            if (!round_wide(mu[k][j], q)) return false;
-            for (int c = 0; c < 3; ++c) b[k][c] = b[k][c] - q * b[j][c];
-            const double qd = static_cast<double>(q);
+            const double qd = std::nearbyint(mu[k][j]);
+            double longest = 0;
+            for (int c = 0; c < 3; ++c) longest = std::fmax(longest, std::fabs(static_cast<double>(b[j][c])));
+            if (!(std::fabs(qd) * longest < 4.0e18)) return false;  // q b[j] within 64 bits
+            const auto q = static_cast<int64_t>(qd);
+            for (int c = 0; c < 3; ++c) {
+                b[k][c] -= q * b[j][c];
+                if (!(b[k][c] > -BASIS_MAX && b[k][c] < BASIS_MAX)) return false;
+            }
             mu[k][j] -= qd;
             for (int l = 0; l < j; ++l) mu[k][l] -= qd * mu[j][l];
         }
-        if (!orthogonalise()) return false;
         if (norm[k] >= (0.75 - mu[k][k - 1] * mu[k][k - 1]) * norm[k - 1]) {
             ++k;
         } else {
@@ -214,17 +206,16 @@ bool short_vector(const int64_t h[3][3], i128 v[3]) {
         }
     }
     bool found = false;
-    i128 best = 0;
+    int64_t best = 0;
     for (int c0 = -1; c0 <= 1; ++c0) {
         for (int c1 = -1; c1 <= 1; ++c1) {
             for (int c2 = 0; c2 <= 1; ++c2) {
                 if (c2 == 0 && (c1 < 0 || (c1 == 0 && c0 <= 0))) continue;  // one of each pair +-
-                i128 w[3];
-                i128 size = 0;
+                int64_t w[3];
+                int64_t size = 0;
                 for (int i = 0; i < 3; ++i) {
-                    w[i] = static_cast<i128>(c0) * b[0][i] + static_cast<i128>(c1) * b[1][i] +
-                           static_cast<i128>(c2) * b[2][i];
-                    const i128 m = wide_abs(w[i]);
+                    w[i] = c0 * b[0][i] + c1 * b[1][i] + c2 * b[2][i];
+                    const int64_t m = w[i] < 0 ? -w[i] : w[i];
                     if (m > size) size = m;
                 }
                 if (!found || size < best) {
@@ -379,8 +370,9 @@ int ConeCount::split(const int64_t lambda[3]) {
             // -z is taken, which lies inside this one.
             int64_t h[3][3];
             echelon(node.g, node.det > 0 ? node.det : -node.det, h);
-            i128 v[3];
-            if (!short_vector(h, v)) return 2;
+            int64_t found[3] = {};
+            if (!short_vector(h, found)) return 2;
+            i128 v[3] = {found[0], found[1], found[2]};
             bool any = false;
             for (const i128& x : v) any = any || (node.det > 0 ? x > 0 : x < 0);
             if (!any) {

@@ -58,6 +58,21 @@ inline uint64_t mul_high(uint64_t x, uint64_t y) {
 #endif
 }
 
+// Floors and remainders of division by a fixed d > 0.
+class Divider {
+public:
+    explicit Divider(int64_t d) : d_(d) {}
+    int64_t floor(int64_t x, int64_t& rem) const {
+        const int64_t q = path_math::floor_div(x, d_);
+        rem = x - q * d_;
+        return q;
+    }
+    int64_t mod(int64_t x) const { return path_math::floor_mod(x, d_); }
+
+private:
+    int64_t d_;
+};
+
 i128 wide_abs(i128 v) {
     return v < 0 ? -v : v;
 }
@@ -92,9 +107,10 @@ void adjugate(const int64_t g[3][3], i128 r[3][3]) {
 // Euclid's steps on each coordinate in turn, all but the pivot reduced
 // modulo d on the way, so every entry is below d < 2^31.
 void echelon(const int64_t g[3][3], int64_t d, int64_t h[3][3]) {
+    const Divider by(d);
     int64_t gm[3][3];
     for (int i = 0; i < 3; ++i) {
-        for (int c = 0; c < 3; ++c) gm[i][c] = path_math::floor_mod(g[i][c], d);
+        for (int c = 0; c < 3; ++c) gm[i][c] = by.mod(g[i][c]);
     }
     int64_t gen[4][3];
     int n = 3;
@@ -103,7 +119,7 @@ void echelon(const int64_t g[3][3], int64_t d, int64_t h[3][3]) {
         const int64_t* v = gm[(i + 2) % 3];
         for (int c = 0; c < 3; ++c) {
             const int c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            gen[c][i] = path_math::floor_mod(u[c1] * v[c2] - u[c2] * v[c1], d);
+            gen[c][i] = by.mod(u[c1] * v[c2] - u[c2] * v[c1]);
         }
     }
     for (int i = 0; i < 3; ++i) {
@@ -116,10 +132,12 @@ void echelon(const int64_t g[3][3], int64_t d, int64_t h[3][3]) {
             if (gen[k][i] == 0) continue;
             // (x, y) -> (s x + t y, (b x - a y) / g) with s a + t b = g.
             int64_t a = gen[0][i], b = gen[k][i];
-            int64_t s0 = 1, t0 = 0, s1 = 0, t1 = 1, r0 = a, r1 = b;
+            int64_t s0 = 1, t0 = 0, s1 = 0, t1 = 1;
+            auto r0 = static_cast<uint32_t>(a), r1 = static_cast<uint32_t>(b);  // 0 <= a, b <= d
             while (r1 != 0) {
-                const int64_t q = r0 / r1;
-                const int64_t r2 = r0 - q * r1, s2 = s0 - q * s1, t2 = t0 - q * t1;
+                const uint32_t q = r0 / r1;
+                const uint32_t r2 = r0 - q * r1;
+                const int64_t s2 = s0 - q * s1, t2 = t0 - q * t1;
                 r0 = r1;
                 r1 = r2;
                 s0 = s1;
@@ -127,18 +145,15 @@ void echelon(const int64_t g[3][3], int64_t d, int64_t h[3][3]) {
                 t0 = t1;
                 t1 = t2;
             }
-            const int64_t gcd = r0;  // may be negative: s0 a + t0 b = gcd
+            const auto gcd = static_cast<int64_t>(r0);  // s0 a + t0 b = gcd
             a /= gcd;
             b /= gcd;
             for (int c = i + 1; c < 3; ++c) {
                 const int64_t x = gen[0][c], y = gen[k][c];
-                gen[0][c] = path_math::floor_mod(x * s0 + y * t0, d);
-                gen[k][c] = path_math::floor_mod(x * b - y * a, d);
+                gen[0][c] = by.mod(x * s0 + y * t0);
+                gen[k][c] = by.mod(x * b - y * a);
             }
-            gen[0][i] = gcd < 0 ? -gcd : gcd;
-            if (gcd < 0) {
-                for (int c = i + 1; c < 3; ++c) gen[0][c] = path_math::floor_mod(-gen[0][c], d);
-            }
+            gen[0][i] = gcd;
             gen[k][i] = 0;
         }
         for (int c = 0; c < 3; ++c) h[i][c] = gen[0][c];
@@ -229,33 +244,33 @@ bool short_vector(const int64_t h[3][3], int64_t v[3]) {
     return found;
 }
 
-}  // namespace
-
 // floor(c) for c = <n, corner at j> = (2 L n0 j + n1 (2 A j + off_p) + n2
 // (2 B j + off_q)) / 2L, as qa j + qb + floor((ra j + rb) / 2L); each
 // product below 2^63 for |n| < 2^32.
-bool ConeCount::floor_of(const int64_t n[3], int64_t off_p, int64_t off_q, Floor& f) const {
-    const auto l = static_cast<int64_t>(l_), d = static_cast<int64_t>(two_l_);
+struct Slope {
+    int64_t qa, qb, ra, rb;
+};
+
+bool floor_of(const int64_t n[3], const int64_t w[3], int64_t off_p, int64_t off_q,
+              const Divider& by_l, const Divider& by_d, Slope& f) {
     for (int i = 0; i < 3; ++i) {
         if (!(n[i] > -ENTRY_NORMAL && n[i] < ENTRY_NORMAL)) return false;
     }
-    const int64_t pa = n[1] * static_cast<int64_t>(a_), pb = n[2] * static_cast<int64_t>(b_);
-    const int64_t ka = path_math::floor_div(pa, l), kb = path_math::floor_div(pb, l);
-    int64_t rest = (pa - ka * l) + (pb - kb * l);
-    const int64_t qa = n[0] + ka + kb + (rest >= l ? 1 : 0);
+    const int64_t l = w[0], d = 2 * w[0];
+    int64_t ra = 0, rb = 0, rp = 0, rq = 0;
+    const int64_t ka = by_l.floor(n[1] * w[1], ra), kb = by_l.floor(n[2] * w[2], rb);
+    int64_t rest = ra + rb;
+    f.qa = n[0] + ka + kb + (rest >= l ? 1 : 0);
     rest -= rest >= l ? l : 0;
-    const int64_t pp = n[1] * off_p, pq = n[2] * off_q;
-    const int64_t kp = path_math::floor_div(pp, d), kq = path_math::floor_div(pq, d);
-    int64_t rb = (pp - kp * d) + (pq - kq * d);
-    const int64_t qb = kp + kq + (rb >= d ? 1 : 0);
-    rb -= rb >= d ? d : 0;
-    if (!(qa > -QA_MAX && qa < QA_MAX && qb > -QB_MAX && qb < QB_MAX)) return false;
-    f.qa = static_cast<int32_t>(qa);
-    f.qb = qb;
-    f.ra = static_cast<uint32_t>(2 * rest);
-    f.rb = static_cast<uint32_t>(rb);
-    return true;
+    const int64_t kp = by_d.floor(n[1] * off_p, rp), kq = by_d.floor(n[2] * off_q, rq);
+    f.rb = rp + rq;
+    f.qb = kp + kq + (f.rb >= d ? 1 : 0);
+    f.rb -= f.rb >= d ? d : 0;
+    f.ra = 2 * rest;
+    return f.qa > -QA_MAX && f.qa < QA_MAX && f.qb > -QB_MAX && f.qb < QB_MAX;
 }
+
+}  // namespace
 
 // Split the four corner cones with lambda; 0 done, 1 lambda meets a
 // generator at 0, 2 the split does not fit.
@@ -264,6 +279,8 @@ int ConeCount::split(const int64_t lambda[3]) {
     floors_ = 0;
     const auto l = static_cast<int64_t>(l_), a = static_cast<int64_t>(a_),
                b = static_cast<int64_t>(b_);
+    const int64_t w[3] = {l, a, b};
+    const Divider by_l(l), by_d(2 * l);
     Node stack[STACK_MAX];
     // The floors of a corner shared among its pieces: a face normal and its
     // opposite share one; slot + 1 by a hash of the floor.
@@ -315,8 +332,13 @@ int ConeCount::split(const int64_t lambda[3]) {
                     if (flip) {
                         for (int64_t& x : n) x = -x;
                     }
+                    Slope slope{};
+                    if (!floor_of(n, w, off_p, off_q, by_l, by_d, slope)) return 2;
                     Floor f{};
-                    if (!floor_of(n, off_p, off_q, f)) return 2;
+                    f.qa = static_cast<int32_t>(slope.qa);
+                    f.qb = slope.qb;
+                    f.ra = static_cast<uint32_t>(slope.ra);
+                    f.rb = static_cast<uint32_t>(slope.rb);
                     uint32_t h = static_cast<uint32_t>(f.qa) * 0x9e3779b1u ^
                                  static_cast<uint32_t>(static_cast<uint64_t>(f.qb)) * 0x85ebca77u ^
                                  f.ra * 0xc2b2ae3du ^ f.rb * 0x27d4eb2fu;

@@ -65,7 +65,6 @@ private:
     };
     static constexpr int FLOORS_MAX = 4096;
     static constexpr int CORNER_FLOORS_MAX = 2048;
-    bool floor_of(const int64_t n[3], int64_t off_p, int64_t off_q, Floor& f) const;
     int split(const int64_t lambda[3]);
     uint64_t sum_at(uint64_t j) const;
 

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <ctime>
+#include <memory>
 
 #include "kmc2615.h"
 #include "kmc2615sim.h"

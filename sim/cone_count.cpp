@@ -1,6 +1,7 @@
 #include "cone_count.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "path_math.h"
@@ -9,16 +10,16 @@
 namespace kmc::sim {
 namespace {
 
-constexpr uint64_t PRIME = 2147483647;             // 2^31 - 1, above every count
-constexpr uint64_t OFFSET = PRIME << 30;           // a multiple of it above any |floor|
-constexpr int64_t ENTRY_MAX = int64_t{1} << 40;    // generators
-constexpr int64_t ENTRY_NORMAL = int64_t{1} << 32; // face normals
-constexpr int64_t QA_MAX = int64_t{1} << 28;       // a floor's slope in j
-constexpr int64_t QB_MAX = int64_t{1} << 58;       // and its offset
-constexpr int STACK_MAX = 128;                     // cones waiting to be split
-constexpr uint32_t HASH_SIZE = 8192;               // slots for a corner's floors
+constexpr uint64_t PRIME = 2147483647;              // 2^31 - 1, above every count
+constexpr uint64_t OFFSET = PRIME << 30;            // a multiple of it above any |floor|
+constexpr int64_t ENTRY_MAX = int64_t{1} << 40;     // generators
+constexpr int64_t ENTRY_NORMAL = int64_t{1} << 32;  // face normals
+constexpr int64_t QA_MAX = int64_t{1} << 28;        // a floor's slope in j
+constexpr int64_t QB_MAX = int64_t{1} << 58;        // and its offset
+constexpr int STACK_MAX = 128;                      // cones waiting to be split
+constexpr uint32_t HASH_SIZE = 8192;                // slots for a corner's floors
 constexpr int LLL_ROUNDS = 400;
-constexpr int64_t BASIS_MAX = int64_t{1} << 34;    // the reduced basis's entries
+constexpr int64_t BASIS_MAX = int64_t{1} << 34;  // the reduced basis's entries
 
 // x modulo the prime give or take: below PRIME + 8 for any x.
 inline uint64_t fold(uint64_t x) {
@@ -203,7 +204,8 @@ bool short_vector(const int64_t h[3][3], int64_t v[3]) {
             if (std::fabs(mu[k][j]) <= 0.5) continue;
             const double qd = std::nearbyint(mu[k][j]);
             double longest = 0;
-            for (int c = 0; c < 3; ++c) longest = std::fmax(longest, std::fabs(static_cast<double>(b[j][c])));
+            for (int c = 0; c < 3; ++c)
+                longest = std::fmax(longest, std::fabs(static_cast<double>(b[j][c])));
             if (!(std::fabs(qd) * longest < 4.0e18)) return false;  // q b[j] within 64 bits
             const auto q = static_cast<int64_t>(qd);
             for (int c = 0; c < 3; ++c) {
@@ -322,7 +324,8 @@ int ConeCount::split(const int64_t lambda[3]) {
                     const bool closed = t0 != 0 ? t0 > 0 : t1 != 0 ? t1 > 0 : t2 > 0;
                     const int64_t ak = lambda[0] * node.g[k][0] + lambda[1] * node.g[k][1] +
                                        lambda[2] * node.g[k][2];
-                    am[k] = static_cast<uint64_t>(path_math::floor_mod(ak, static_cast<int64_t>(PRIME)));
+                    am[k] = static_cast<uint64_t>(
+                        path_math::floor_mod(ak, static_cast<int64_t>(PRIME)));
                     if (ak == 0 || am[k] == 0) return 1;
                     // The normal or its opposite, whichever has its first
                     // nonzero entry positive: the first point's coordinate is
@@ -346,7 +349,8 @@ int ConeCount::split(const int64_t lambda[3]) {
                     int at = -1;
                     for (uint32_t i = h & (HASH_SIZE - 1);; i = (i + 1) & (HASH_SIZE - 1)) {
                         if (slot[i] == 0) {
-                            if (floors_ - cn.first_floor == CORNER_FLOORS_MAX || floors_ == FLOORS_MAX) {
+                            if (floors_ - cn.first_floor == CORNER_FLOORS_MAX ||
+                                floors_ == FLOORS_MAX) {
                                 return 2;
                             }
                             floor_[floors_] = f;
@@ -371,7 +375,8 @@ int ConeCount::split(const int64_t lambda[3]) {
                 // 1 - a t / 2 + a^2 t^2 / 12.
                 uint64_t ser[4] = {1, 0, 0, 0};
                 for (const uint64_t m : am) {
-                    const uint64_t f1 = PRIME - mul_mod(m, inv2_), f2 = mul_mod(mul_mod(m, m), inv12_);
+                    const uint64_t f1 = PRIME - mul_mod(m, inv2_),
+                                   f2 = mul_mod(mul_mod(m, m), inv12_);
                     ser[3] = reduce(ser[3] + mul_mod(ser[2], f1) + mul_mod(ser[1], f2));
                     ser[2] = reduce(ser[2] + mul_mod(ser[1], f1) + f2);
                     ser[1] = reduce(ser[1] + f1);
@@ -497,13 +502,14 @@ uint64_t ConeCount::sum_at(uint64_t j) const {
             }
             const int64_t n = f.qa * sj + f.qb + static_cast<int64_t>(q);
             const uint64_t fm = fold(static_cast<uint64_t>(n + static_cast<int64_t>(OFFSET)));
-            at[2 * i] = static_cast<uint32_t>(fm);
-            at[2 * i + 1] = static_cast<uint32_t>(fm + (rest != 0 ? 1 : 0));
+            at[2 * static_cast<size_t>(i)] = static_cast<uint32_t>(fm);
+            at[2 * static_cast<size_t>(i) + 1] = static_cast<uint32_t>(fm + (rest != 0 ? 1 : 0));
         }
         const Piece* p = piece_ + cn.first_piece;
         for (int i = 0; i < cn.pieces; ++i, ++p) {
-            const uint64_t s = fold(uint64_t{at[p->at[0]]} * p->a[0] + uint64_t{at[p->at[1]]} * p->a[1] +
-                                    uint64_t{at[p->at[2]]} * p->a[2] + p->open);
+            const uint64_t s =
+                fold(uint64_t{at[p->at[0]]} * p->a[0] + uint64_t{at[p->at[1]]} * p->a[1] +
+                     uint64_t{at[p->at[2]]} * p->a[2] + p->open);
             uint64_t v = fold(p->c[3] * s + p->c[2]);
             v = fold(v * s + p->c[1]);
             total += fold(v * s + p->c[0]);

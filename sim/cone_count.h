@@ -17,8 +17,10 @@
 // s = <lambda, x0>, a_k = <lambda, h_k>: a cubic in s. The count is below
 // 2^31 - 1, so every value is kept modulo that prime.
 //
-// Per count: three floors and a cubic per piece, a thousand or so pieces
-// on the worst shapes of the longest lines.
+// Per count: a floor per face (the pieces of a corner share most of their
+// faces) and a cubic per piece, up to about 1500 pieces on the worst shapes
+// of the longest lines. The pieces are kept in place, about 256 KB: an
+// object to keep with the line, not one for the stack.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,7 @@ namespace kmc::sim {
 class ConeCount {
 public:
     // Room for the pieces of the four corners together: the longest lines
-    // need up to about 1500.
+    // need up to about 1500, a corner about 400.
     static constexpr int PIECES_MAX = 4096;
 
     // A line of `steps` steps (at most 2^31) and two axes of magnitudes

@@ -16,8 +16,6 @@ constexpr int64_t ENTRY_MAX = int64_t{1} << 40;     // generators
 constexpr int64_t ENTRY_NORMAL = int64_t{1} << 32;  // face normals
 constexpr int64_t QA_MAX = int64_t{1} << 28;        // a floor's slope in j
 constexpr int64_t QB_MAX = int64_t{1} << 58;        // and its offset
-constexpr int STACK_MAX = 128;                      // cones waiting to be split
-constexpr uint32_t HASH_SIZE = 8192;                // slots for a corner's floors
 constexpr int LLL_ROUNDS = 400;
 constexpr int64_t BASIS_MAX = int64_t{1} << 34;  // the reduced basis's entries
 
@@ -81,14 +79,6 @@ i128 wide_abs(i128 v) {
 bool fits(i128 v, int64_t bound) {
     return v > -bound && v < bound;
 }
-
-// A cone of the split: its generators g[0..2], their determinant and the
-// sign it is counted with.
-struct Node {
-    int64_t g[3][3];
-    int64_t det;
-    int sign;
-};
 
 // Rows of det(G) G^-1 for the matrix G of columns g: r[i] = g[i+1] x g[i+2].
 void adjugate(const int64_t g[3][3], i128 r[3][3]) {
@@ -276,187 +266,179 @@ bool floor_of(const int64_t n[3], const int64_t w[3], int64_t off_p, int64_t off
 
 // Split the four corner cones with lambda; 0 done, 1 lambda meets a
 // generator at 0, 2 the split does not fit.
-int ConeCount::split(const int64_t lambda[3]) {
-    pieces_ = 0;
-    floors_ = 0;
+// The corner cone `corner_at_`, on the stack to be split. The corner at the
+// top of the slab has its cone run down the slab (-e_p), the one at its
+// bottom up (+e_p); the same for q.
+void ConeCount::begin_corner() {
+    const auto l = static_cast<int64_t>(l_), a = static_cast<int64_t>(a_),
+               b = static_cast<int64_t>(b_);
+    const int64_t sp = (corner_at_ & 1) != 0 ? -1 : 1, sq = (corner_at_ & 2) != 0 ? -1 : 1;
+    Corner& cn = corner_[corner_at_];
+    cn.first_floor = floors_;
+    cn.first_piece = pieces_;
+    for (uint16_t& x : slot_) x = 0;
+    top_ = 0;
+    stack_[top_++] = Node{{{-l, -a, -b}, {0, sp, 0}, {0, 0, sq}}, -l * sp * sq, 1};
+}
+
+// One cone off the stack: a piece when its determinant is +-1, split
+// otherwise. 0 to go on, 1 when the direction meets a generator at 0, 2
+// when the numbers outgrow the arithmetic or the room.
+int ConeCount::split_one() {
     const auto l = static_cast<int64_t>(l_), a = static_cast<int64_t>(a_),
                b = static_cast<int64_t>(b_);
     const int64_t w[3] = {l, a, b};
     const Divider by_l(l), by_d(2 * l);
-    Node stack[STACK_MAX];
-    // The floors of a corner shared among its pieces: a face normal and its
-    // opposite share one; slot + 1 by a hash of the floor.
-    uint16_t slot[HASH_SIZE];
-    uint32_t scale[PIECES_MAX];  // -sign / (a_0 a_1 a_2), inverted together at the end
-    for (int corner = 0; corner < 4; ++corner) {
-        // The corner at the top of the slab (its cone runs down the slab,
-        // -e_p) or at its bottom (+e_p); the same for q.
-        const int64_t sp = (corner & 1) != 0 ? -1 : 1, sq = (corner & 2) != 0 ? -1 : 1;
-        const int64_t off_p = l + (sp < 0 ? 0 : 1 - 2 * a), off_q = l + (sq < 0 ? 0 : 1 - 2 * b);
-        Corner& cn = corner_[corner];
-        cn.first_floor = floors_;
-        cn.first_piece = pieces_;
-        for (uint16_t& x : slot) x = 0;
-        int top = 0;
-        stack[top++] = Node{{{-l, -a, -b}, {0, sp, 0}, {0, 0, sq}}, -l * sp * sq, 1};
-        while (top > 0) {
-            const Node node = stack[--top];
-            if (node.det == 1 || node.det == -1) {
-                if (pieces_ == PIECES_MAX) return 2;
-                i128 r[3][3];
-                adjugate(node.g, r);
-                Piece& piece = piece_[pieces_];
-                uint64_t am[3];
-                uint64_t open_sum = 0;
-                for (int k = 0; k < 3; ++k) {
-                    int64_t n[3];  // the normal of the face without g[k], n . g[k] = 1
-                    for (int i = 0; i < 3; ++i) {
-                        const i128 e = node.det == 1 ? r[k][i] : -r[k][i];
-                        if (!fits(e, ENTRY_NORMAL)) return 2;
-                        n[i] = static_cast<int64_t>(e);
-                    }
-                    // The face is closed when a point inside the corner cone
-                    // just off its edge, -w + eps sp e_p + eps^2 sq e_q, lies
-                    // on the piece's side of it.
-                    const i128 t0 = -(static_cast<i128>(n[0]) * l + static_cast<i128>(n[1]) * a +
-                                      static_cast<i128>(n[2]) * b);
-                    const int64_t t1 = sp * n[1], t2 = sq * n[2];
-                    const bool closed = t0 != 0 ? t0 > 0 : t1 != 0 ? t1 > 0 : t2 > 0;
-                    const int64_t ak = lambda[0] * node.g[k][0] + lambda[1] * node.g[k][1] +
-                                       lambda[2] * node.g[k][2];
-                    am[k] = static_cast<uint64_t>(
-                        path_math::floor_mod(ak, static_cast<int64_t>(PRIME)));
-                    if (ak == 0 || am[k] == 0) return 1;
-                    // The normal or its opposite, whichever has its first
-                    // nonzero entry positive: the first point's coordinate is
-                    // ceil(c) closed, floor(c) + 1 open; with the opposite
-                    // c = -c', -floor(c') closed, 1 - ceil(c') open.
-                    const bool flip = n[0] != 0 ? n[0] < 0 : n[1] != 0 ? n[1] < 0 : n[2] < 0;
-                    if (flip) {
-                        for (int64_t& x : n) x = -x;
-                    }
-                    Slope slope{};
-                    if (!floor_of(n, w, off_p, off_q, by_l, by_d, slope)) return 2;
-                    Floor f{};
-                    f.qa = static_cast<int32_t>(slope.qa);
-                    f.qb = slope.qb;
-                    f.ra = static_cast<uint32_t>(slope.ra);
-                    f.rb = static_cast<uint32_t>(slope.rb);
-                    uint32_t h = static_cast<uint32_t>(f.qa) * 0x9e3779b1u ^
-                                 static_cast<uint32_t>(static_cast<uint64_t>(f.qb)) * 0x85ebca77u ^
-                                 f.ra * 0xc2b2ae3du ^ f.rb * 0x27d4eb2fu;
-                    h ^= h >> 15;
-                    int at = -1;
-                    for (uint32_t i = h & (HASH_SIZE - 1);; i = (i + 1) & (HASH_SIZE - 1)) {
-                        if (slot[i] == 0) {
-                            if (floors_ - cn.first_floor == CORNER_FLOORS_MAX ||
-                                floors_ == FLOORS_MAX) {
-                                return 2;
-                            }
-                            floor_[floors_] = f;
-                            at = floors_ - cn.first_floor;
-                            slot[i] = static_cast<uint16_t>(at + 1);
-                            ++floors_;
-                            break;
-                        }
-                        const Floor& o = floor_[cn.first_floor + slot[i] - 1];
-                        if (o.qa == f.qa && o.qb == f.qb && o.ra == f.ra && o.rb == f.rb) {
-                            at = slot[i] - 1;
-                            break;
-                        }
-                    }
-                    const bool use_ceil = flip ? !closed : closed;
-                    piece.at[k] = static_cast<uint16_t>(2 * at + (use_ceil ? 1 : 0));
-                    piece.a[k] = static_cast<uint32_t>(flip ? PRIME - am[k] : am[k]);
-                    if (!closed) open_sum += am[k];
-                }
-                piece.open = static_cast<uint32_t>(reduce(open_sum));
-                // prod_k (a_k t) / (e^(a_k t) - 1) to t^3: each factor
-                // 1 - a t / 2 + a^2 t^2 / 12.
-                uint64_t ser[4] = {1, 0, 0, 0};
-                for (const uint64_t m : am) {
-                    const uint64_t f1 = PRIME - mul_mod(m, inv2_),
-                                   f2 = mul_mod(mul_mod(m, m), inv12_);
-                    ser[3] = reduce(ser[3] + mul_mod(ser[2], f1) + mul_mod(ser[1], f2));
-                    ser[2] = reduce(ser[2] + mul_mod(ser[1], f1) + f2);
-                    ser[1] = reduce(ser[1] + f1);
-                }
-                piece.c[0] = static_cast<uint32_t>(ser[3]);
-                piece.c[1] = static_cast<uint32_t>(ser[2]);
-                piece.c[2] = static_cast<uint32_t>(ser[1]);
-                scale[pieces_] = static_cast<uint32_t>(
-                    mul_mod(node.sign > 0 ? PRIME - 1 : 1, mul_mod(mul_mod(am[0], am[1]), am[2])));
-                ++pieces_;
-                continue;
-            }
-            // Barvinok's step: a short v = det(G) G^-1 z gives z's
-            // coordinates v / det in the generators; replacing each g[i] by
-            // z gives a cone of determinant v[i] and the sign of v[i] / det,
-            // together the cone up to cones of lower dimension. With z
-            // inside the opposite cone (no coordinate of the right sign)
-            // -z is taken, which lies inside this one.
-            int64_t h[3][3];
-            echelon(node.g, node.det > 0 ? node.det : -node.det, h);
-            int64_t found[3] = {};
-            if (!short_vector(h, found)) return 2;
-            i128 v[3] = {found[0], found[1], found[2]};
-            bool any = false;
-            for (const i128& x : v) any = any || (node.det > 0 ? x > 0 : x < 0);
-            if (!any) {
-                for (i128& x : v) x = -x;
-            }
-            int64_t z[3];
-            for (int c = 0; c < 3; ++c) {
-                const i128 sum = v[0] * node.g[0][c] + v[1] * node.g[1][c] + v[2] * node.g[2][c];
-                // The quotient is exact: rounded from floating point, checked.
-                const double guess = static_cast<double>(sum) / static_cast<double>(node.det);
-                i128 zc = std::fabs(guess) < 4.0e18 ? static_cast<i128>(std::llround(guess)) : 0;
-                if (zc * node.det != sum) zc = sum / node.det;
-                if (zc * node.det != sum || !fits(zc, ENTRY_MAX)) return 2;
-                z[c] = static_cast<int64_t>(zc);
-            }
+    const int64_t sp = (corner_at_ & 1) != 0 ? -1 : 1, sq = (corner_at_ & 2) != 0 ? -1 : 1;
+    const int64_t off_p = l + (sp < 0 ? 0 : 1 - 2 * a), off_q = l + (sq < 0 ? 0 : 1 - 2 * b);
+    const Corner& cn = corner_[corner_at_];
+    const Node node = stack_[--top_];
+    if (node.det == 1 || node.det == -1) {
+        if (pieces_ == PIECES_MAX) return 2;
+        i128 r[3][3];
+        adjugate(node.g, r);
+        Piece& piece = piece_[pieces_];
+        uint64_t am[3];
+        uint64_t open_sum = 0;
+        for (int k = 0; k < 3; ++k) {
+            int64_t n[3];  // the normal of the face without g[k], n . g[k] = 1
             for (int i = 0; i < 3; ++i) {
-                if (v[i] == 0) continue;
-                if (!(wide_abs(v[i]) < wide_abs(static_cast<i128>(node.det)))) return 2;
-                if (top == STACK_MAX) return 2;
-                Node& child = stack[top++];
-                child = node;
-                for (int c = 0; c < 3; ++c) child.g[i][c] = z[c];
-                child.det = static_cast<int64_t>(v[i]);
-                child.sign = (v[i] > 0) == (node.det > 0) ? node.sign : -node.sign;
+                const i128 e = node.det == 1 ? r[k][i] : -r[k][i];
+                if (!fits(e, ENTRY_NORMAL)) return 2;
+                n[i] = static_cast<int64_t>(e);
             }
+            // The face is closed when a point inside the corner cone
+            // just off its edge, -w + eps sp e_p + eps^2 sq e_q, lies
+            // on the piece's side of it.
+            const i128 t0 = -(static_cast<i128>(n[0]) * l + static_cast<i128>(n[1]) * a +
+                              static_cast<i128>(n[2]) * b);
+            const int64_t t1 = sp * n[1], t2 = sq * n[2];
+            const bool closed = t0 != 0 ? t0 > 0 : t1 != 0 ? t1 > 0 : t2 > 0;
+            const int64_t ak =
+                lambda_[0] * node.g[k][0] + lambda_[1] * node.g[k][1] + lambda_[2] * node.g[k][2];
+            am[k] = static_cast<uint64_t>(path_math::floor_mod(ak, static_cast<int64_t>(PRIME)));
+            if (ak == 0 || am[k] == 0) return 1;
+            // The normal or its opposite, whichever has its first
+            // nonzero entry positive: the first point's coordinate is
+            // ceil(c) closed, floor(c) + 1 open; with the opposite
+            // c = -c', -floor(c') closed, 1 - ceil(c') open.
+            const bool flip = n[0] != 0 ? n[0] < 0 : n[1] != 0 ? n[1] < 0 : n[2] < 0;
+            if (flip) {
+                for (int64_t& x : n) x = -x;
+            }
+            Slope slope{};
+            if (!floor_of(n, w, off_p, off_q, by_l, by_d, slope)) return 2;
+            Floor f{};
+            f.qa = static_cast<int32_t>(slope.qa);
+            f.qb = slope.qb;
+            f.ra = static_cast<uint32_t>(slope.ra);
+            f.rb = static_cast<uint32_t>(slope.rb);
+            uint32_t h = static_cast<uint32_t>(f.qa) * 0x9e3779b1u ^
+                         static_cast<uint32_t>(static_cast<uint64_t>(f.qb)) * 0x85ebca77u ^
+                         f.ra * 0xc2b2ae3du ^ f.rb * 0x27d4eb2fu;
+            h ^= h >> 15;
+            int at = -1;
+            for (uint32_t i = h & (HASH_SIZE - 1);; i = (i + 1) & (HASH_SIZE - 1)) {
+                if (slot_[i] == 0) {
+                    if (floors_ - cn.first_floor == CORNER_FLOORS_MAX || floors_ == FLOORS_MAX) {
+                        return 2;
+                    }
+                    floor_[floors_] = f;
+                    at = floors_ - cn.first_floor;
+                    slot_[i] = static_cast<uint16_t>(at + 1);
+                    ++floors_;
+                    break;
+                }
+                const Floor& o = floor_[cn.first_floor + slot_[i] - 1];
+                if (o.qa == f.qa && o.qb == f.qb && o.ra == f.ra && o.rb == f.rb) {
+                    at = slot_[i] - 1;
+                    break;
+                }
+            }
+            const bool use_ceil = flip ? !closed : closed;
+            piece.at[k] = static_cast<uint16_t>(2 * at + (use_ceil ? 1 : 0));
+            piece.a[k] = static_cast<uint32_t>(flip ? PRIME - am[k] : am[k]);
+            if (!closed) open_sum += am[k];
         }
-        cn.floors = floors_ - cn.first_floor;
-        cn.pieces = pieces_ - cn.first_piece;
+        piece.open = static_cast<uint32_t>(reduce(open_sum));
+        // prod_k (a_k t) / (e^(a_k t) - 1) to t^3: each factor
+        // 1 - a t / 2 + a^2 t^2 / 12.
+        uint64_t ser[4] = {1, 0, 0, 0};
+        for (const uint64_t m : am) {
+            const uint64_t f1 = PRIME - mul_mod(m, inv2_), f2 = mul_mod(mul_mod(m, m), inv12_);
+            ser[3] = reduce(ser[3] + mul_mod(ser[2], f1) + mul_mod(ser[1], f2));
+            ser[2] = reduce(ser[2] + mul_mod(ser[1], f1) + f2);
+            ser[1] = reduce(ser[1] + f1);
+        }
+        piece.c[0] = static_cast<uint32_t>(ser[3]);
+        piece.c[1] = static_cast<uint32_t>(ser[2]);
+        piece.c[2] = static_cast<uint32_t>(ser[1]);
+        scale_[pieces_] = static_cast<uint32_t>(
+            mul_mod(node.sign > 0 ? PRIME - 1 : 1, mul_mod(mul_mod(am[0], am[1]), am[2])));
+        ++pieces_;
+        return 0;
     }
-    // The pieces' scales inverted with one inversion: prefix products, the
-    // inverse of the last, then back down.
-    uint32_t prefix[PIECES_MAX];
-    uint64_t run = 1;
-    for (int i = 0; i < pieces_; ++i) {
-        prefix[i] = static_cast<uint32_t>(run);
-        run = mul_mod(run, scale[i]);
+    // Barvinok's step: a short v = det(G) G^-1 z gives z's
+    // coordinates v / det in the generators; replacing each g[i] by
+    // z gives a cone of determinant v[i] and the sign of v[i] / det,
+    // together the cone up to cones of lower dimension. With z
+    // inside the opposite cone (no coordinate of the right sign)
+    // -z is taken, which lies inside this one.
+    int64_t h[3][3];
+    echelon(node.g, node.det > 0 ? node.det : -node.det, h);
+    int64_t found[3] = {};
+    if (!short_vector(h, found)) return 2;
+    i128 v[3] = {found[0], found[1], found[2]};
+    bool any = false;
+    for (const i128& x : v) any = any || (node.det > 0 ? x > 0 : x < 0);
+    if (!any) {
+        for (i128& x : v) x = -x;
     }
-    uint64_t inv = inverse_mod(run);
-    for (int i = pieces_ - 1; i >= 0; --i) {
-        const uint64_t si = mul_mod(inv, prefix[i]);  // 1 / scale[i]
-        inv = mul_mod(inv, scale[i]);
-        Piece& piece = piece_[i];
-        const uint64_t ser3 = piece.c[0], ser2 = piece.c[1], ser1 = piece.c[2];
-        // The constant term of sign e^(s t) / prod(1 - e^(a_k t)) =
-        // -sign / (a_0 a_1 a_2 t^3) sum_m s^m t^m / m! ser[3 - m].
-        piece.c[0] = static_cast<uint32_t>(mul_mod(si, ser3));
-        piece.c[1] = static_cast<uint32_t>(mul_mod(si, ser2));
-        piece.c[2] = static_cast<uint32_t>(mul_mod(mul_mod(si, ser1), inv2_));
-        piece.c[3] = static_cast<uint32_t>(mul_mod(si, inv6_));
+    int64_t z[3];
+    for (int c = 0; c < 3; ++c) {
+        const i128 sum = v[0] * node.g[0][c] + v[1] * node.g[1][c] + v[2] * node.g[2][c];
+        // The quotient is exact: rounded from floating point, checked.
+        const double guess = static_cast<double>(sum) / static_cast<double>(node.det);
+        i128 zc = std::fabs(guess) < 4.0e18 ? static_cast<i128>(std::llround(guess)) : 0;
+        if (zc * node.det != sum) zc = sum / node.det;
+        if (zc * node.det != sum || !fits(zc, ENTRY_MAX)) return 2;
+        z[c] = static_cast<int64_t>(zc);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (v[i] == 0) continue;
+        if (!(wide_abs(v[i]) < wide_abs(static_cast<i128>(node.det)))) return 2;
+        if (top_ == STACK_MAX) return 2;
+        Node& child = stack_[top_++];
+        child = node;
+        for (int c = 0; c < 3; ++c) child.g[i][c] = z[c];
+        child.det = static_cast<int64_t>(v[i]);
+        child.sign = (v[i] > 0) == (node.det > 0) ? node.sign : -node.sign;
     }
     return 0;
 }
 
-bool ConeCount::init(uint64_t steps, uint64_t a, uint64_t b) {
+// The direction tried next, and the split begun again along it.
+void ConeCount::next_direction() {
+    if (++attempt_ == DIRECTIONS) {
+        phase_ = Phase::failed;
+        return;
+    }
+    for (int64_t& x : lambda_) {
+        seed_ = seed_ * 6364136223846793005u + 1442695040888963407u;
+        x = static_cast<int64_t>(seed_ >> 44) - (int64_t{1} << 19);
+    }
     pieces_ = 0;
+    floors_ = 0;
+    corner_at_ = -1;
+    top_ = 0;
+    phase_ = Phase::split;
+}
+
+void ConeCount::start(uint64_t steps, uint64_t a, uint64_t b) {
+    pieces_ = 0;
+    phase_ = Phase::failed;
     if (steps > (uint64_t{1} << 31) || a == 0 || b == 0 || a >= steps || b >= steps || a == b) {
-        return false;
+        return;
     }
     l_ = steps;
     a_ = a;
@@ -466,24 +448,81 @@ bool ConeCount::init(uint64_t steps, uint64_t a, uint64_t b) {
     inv2_ = inverse_mod(2);
     inv6_ = inverse_mod(6);
     inv12_ = inverse_mod(12);
-    // Directions tried in turn until one meets no generator at 0, as an
-    // integer or modulo the prime.
-    uint64_t seed = 2615;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int64_t lambda[3];
-        for (int64_t& x : lambda) {
-            seed = seed * 6364136223846793005u + 1442695040888963407u;
-            x = static_cast<int64_t>(seed >> 44) - (int64_t{1} << 19);
+    seed_ = 2615;
+    attempt_ = -1;
+    next_direction();
+}
+
+int ConeCount::build(int work) {
+    for (; work > 0; --work) {
+        switch (phase_) {
+        case Phase::split: {
+            if (top_ == 0) {
+                if (corner_at_ >= 0) {
+                    Corner& cn = corner_[corner_at_];
+                    cn.floors = floors_ - cn.first_floor;
+                    cn.pieces = pieces_ - cn.first_piece;
+                }
+                if (++corner_at_ == 4) {
+                    phase_ = Phase::prefix;
+                    done_ = 0;
+                    run_ = 1;
+                    break;
+                }
+                begin_corner();
+            }
+            const int r = split_one();
+            if (r == 1) next_direction();
+            if (r == 2) phase_ = Phase::failed;
+            break;
         }
-        const int done = split(lambda);
-        if (done == 0) {
+        case Phase::prefix:
+            // The pieces' scales inverted with one inversion: prefix
+            // products, the inverse of the last, then back down.
+            for (int n = 0; n < FINISH_PIECES && done_ < pieces_; ++n, ++done_) {
+                prefix_[done_] = static_cast<uint32_t>(run_);
+                run_ = mul_mod(run_, scale_[done_]);
+            }
+            if (done_ == pieces_) {
+                run_ = inverse_mod(run_);
+                phase_ = Phase::back;
+            }
+            break;
+        case Phase::back:
+            for (int n = 0; n < FINISH_PIECES && done_ > 0; ++n) {
+                const int i = --done_;
+                const uint64_t si = mul_mod(run_, prefix_[i]);  // 1 / scale[i]
+                run_ = mul_mod(run_, scale_[i]);
+                Piece& piece = piece_[i];
+                const uint64_t ser3 = piece.c[0], ser2 = piece.c[1], ser1 = piece.c[2];
+                // The constant term of sign e^(s t) / prod(1 - e^(a_k t)) =
+                // -sign / (a_0 a_1 a_2 t^3) sum_m s^m t^m / m! ser[3 - m].
+                piece.c[0] = static_cast<uint32_t>(mul_mod(si, ser3));
+                piece.c[1] = static_cast<uint32_t>(mul_mod(si, ser2));
+                piece.c[2] = static_cast<uint32_t>(mul_mod(mul_mod(si, ser1), inv2_));
+                piece.c[3] = static_cast<uint32_t>(mul_mod(si, inv6_));
+            }
+            if (done_ == 0) phase_ = Phase::origin;
+            break;
+        case Phase::origin:
             at0_ = sum_at(0);
-            return true;
+            phase_ = Phase::ready;
+            break;
+        case Phase::ready:
+        case Phase::failed:
+            work = 0;
+            break;
         }
-        if (done == 2) break;
+        if (phase_ == Phase::ready || phase_ == Phase::failed) break;
     }
-    pieces_ = 0;
-    return false;
+    return phase_ == Phase::ready ? 1 : phase_ == Phase::failed ? -1 : 0;
+}
+
+bool ConeCount::init(uint64_t steps, uint64_t a, uint64_t b) {
+    start(steps, a, b);
+    int done = 0;
+    while (done == 0) done = build(1 << 20);
+    return done > 0;
 }
 
 uint64_t ConeCount::sum_at(uint64_t j) const {
@@ -519,7 +558,7 @@ uint64_t ConeCount::sum_at(uint64_t j) const {
 }
 
 uint64_t ConeCount::count(uint64_t j) const {
-    if (pieces_ == 0) return 0;
+    if (phase_ != Phase::ready) return 0;
     return reduce(sum_at(j) + PRIME - at0_);
 }
 

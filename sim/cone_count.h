@@ -19,8 +19,10 @@
 //
 // Per count: a floor per face (the pieces of a corner share most of their
 // faces) and a cubic per piece, up to about 1500 pieces on the worst shapes
-// of the longest lines. The pieces are kept in place, about 256 KB: an
-// object to keep with the line, not one for the stack.
+// of the longest lines. The split takes a few tenths of a millisecond on
+// those lines; build() does it in steps. The pieces and the split's state
+// are kept in place, about 320 KB: an object to keep with the line, not one
+// for the stack.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,13 @@ public:
     // 0 < a, b < steps, a != b. False, and nothing to count with, when the
     // pieces would not fit or a number would outgrow the arithmetic.
     bool init(uint64_t steps, uint64_t a, uint64_t b);
-    bool ready() const { return pieces_ > 0; }
+    bool ready() const { return phase_ == Phase::ready; }
+    // The same a little at a time: start() takes the line, each build()
+    // does at most `work` steps of the split (a cone split, or a piece
+    // made), or of the finish (a few dozen pieces each); 1 once the count
+    // is ready, -1 when it cannot be, 0 while there is more to do.
+    void start(uint64_t steps, uint64_t a, uint64_t b);
+    int build(int work);
     int pieces() const { return pieces_; }
 
     // Steps among 1..j (j <= steps) that move both axes.
@@ -65,12 +73,42 @@ private:
     struct Corner {
         int first_floor, floors, first_piece, pieces;
     };
+    // A cone of the split: its generators g[0..2], their determinant and
+    // the sign it is counted with.
+    struct Node {
+        int64_t g[3][3];
+        int64_t det;
+        int sign;
+    };
+    enum class Phase : uint8_t { failed, split, prefix, back, origin, ready };
     static constexpr int FLOORS_MAX = 4096;
     static constexpr int CORNER_FLOORS_MAX = 2048;
-    int split(const int64_t lambda[3]);
+    static constexpr int STACK_MAX = 128;        // cones waiting to be split
+    static constexpr uint32_t HASH_SIZE = 8192;  // slots for a corner's floors
+    static constexpr int DIRECTIONS = 8;         // tried before giving up
+    static constexpr int FINISH_PIECES = 32;     // pieces finished in a step
+    void next_direction();
+    void begin_corner();
+    int split_one();
     uint64_t sum_at(uint64_t j) const;
 
     uint64_t l_ = 0, a_ = 0, b_ = 0;
+    // The split under way: the direction lambda, the corner, its cones
+    // still to split and its floors by a hash (slot + 1); each piece's
+    // scale -sign / (a_0 a_1 a_2), inverted together at the end through
+    // the prefix products.
+    Phase phase_ = Phase::failed;
+    uint64_t seed_ = 0;
+    int attempt_ = 0;
+    int64_t lambda_[3] = {};
+    int corner_at_ = -1;
+    int top_ = 0;
+    int done_ = 0;
+    uint64_t run_ = 0;
+    Node stack_[STACK_MAX] = {};
+    uint16_t slot_[HASH_SIZE] = {};
+    uint32_t scale_[PIECES_MAX] = {};
+    uint32_t prefix_[PIECES_MAX] = {};
     uint64_t two_l_ = 0, recip_ = 0;  // 2L, floor((2^64 - 1) / 2L)
     uint64_t at0_ = 0;                // the corners' sum at j = 0
     uint64_t inv2_ = 0, inv6_ = 0, inv12_ = 0;

@@ -165,6 +165,32 @@ BENCHMARK(BM_LongLine3Access)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
 
+// The far access of the longest of those lines once the line has been
+// polled for a while (400 polls, one every millisecond of virtual time):
+// by then the card has built the line's corner cones a little at every
+// poll, and a far access counts with them instead of plane by plane.
+void BM_LongLine3FarAfterPolls(benchmark::State& state) {
+    setup(true);
+    int32_t p = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rewind();
+        inp_move3(0, 1, 2, 3, 2147483647, 1073493117, -1015708786);
+        for (int i = 0; i < 400; ++i) {
+            kmcsim_advance(1e-3);
+            get_command_pos(0, 1, &p);
+        }
+        state.ResumeTiming();
+        kmcsim_advance(100.0);
+        for (int a = 1; a <= 3; ++a) get_command_pos(0, a, &p);
+        benchmark::DoNotOptimize(p);
+        state.PauseTiming();
+        sudden_stop(0, 1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LongLine3FarAfterPolls)->Unit(benchmark::kMicrosecond);
+
 // The worst single call over three-axis line shapes: lengths up to 2^31 on
 // an axis, shorter axes long and short, coprime, near-equal and near-simple
 // ratios, every sign combination; plain, with constant vector speed, and

@@ -71,7 +71,8 @@ uint64_t lattice_in_rect(int64_t base, int64_t g1, int64_t v, int64_t g2, int64_
 
 }  // namespace
 
-PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a), b_(b) {
+PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b, ConePool* pool)
+    : l_(steps), a_(a), b_(b) {
     const auto n = static_cast<int64_t>(2 * steps);
     const auto ia = static_cast<int64_t>(2 * a), ib = static_cast<int64_t>(2 * b);
     // Of each axis, the smaller of its moving and its resting side.
@@ -163,6 +164,7 @@ PairSteps::PairSteps(uint64_t steps, uint64_t a, uint64_t b) : l_(steps), a_(a),
     const uint64_t cost = by_steps_ ? 4 * narrow_ : 64 * rows_;
     by_box_ = cost > 4096 && box_.init(w, sides) && 128 * box_.planes() < cost;
     if (by_box_) by_steps_ = false;
+    if (without_cones_cost() > CONES_FROM) pool_ = pool;
 
     rem_[0] = p;
     rem_[1] = s1_;
@@ -277,7 +279,32 @@ uint64_t PairSteps::in_box(uint64_t j) const {
     return box_.count(lo, hi);
 }
 
+void PairSteps::build_cones(int work) const {
+    if (pool_ == nullptr) return;
+    if (cones_ == Cones::none) {
+        lease_ = pool_->take();
+        lease_.cones->start(l_, a_, b_);
+        cones_ = Cones::building;
+    }
+    if (cones_ != Cones::building) return;
+    if (!pool_->holds(lease_)) {  // a later line has taken the slot
+        cones_ = Cones::failed;
+        return;
+    }
+    const int done = lease_.cones->build(work);
+    if (done != 0) cones_ = done > 0 ? Cones::ready : Cones::failed;
+}
+
 uint64_t PairSteps::count(uint64_t j) const {
+    if (j > l_) j = l_;
+    if (pool_ != nullptr && period_ != 0 && j % period_ != 0) {
+        if (!cones()) build_cones(BUILD_WORK);
+        if (cones()) return lease_.cones->count(j);
+    }
+    return count_without_cones(j);
+}
+
+uint64_t PairSteps::count_without_cones(uint64_t j) const {
     return count_with(j, by_steps_ ? 1 : by_box_ ? 2 : 0);
 }
 

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "cone_pool.h"
 #include "lattice_box.h"
 
 namespace kmc::sim {
@@ -34,11 +35,20 @@ class PairSteps {
 public:
     // No pair: nothing counted.
     PairSteps() = default;
-    // Axes of magnitudes a and b, 0 < a, b < steps.
-    PairSteps(uint64_t steps, uint64_t a, uint64_t b);
+    // Axes of magnitudes a and b, 0 < a, b < steps. With a pool, a line
+    // whose count would go through many rows or planes takes a slot of it
+    // for its corner cones (ConeCount) and builds them there a little at a
+    // time, at each count and each prepare(), so that no single call waits
+    // for all of it; until then it counts by rows or planes. Once they are
+    // built it counts with them while it holds the slot.
+    PairSteps(uint64_t steps, uint64_t a, uint64_t b, ConePool* pool = nullptr);
 
     // Steps among 1..j (j <= steps) that move both axes.
     uint64_t count(uint64_t j) const;
+    // The same without the corner cones: a reference for tests.
+    uint64_t count_without_cones(uint64_t j) const;
+    // A little more of the corner cones, if they are being built.
+    void prepare() const { build_cones(BUILD_WORK); }
     // The same counted row by row whatever the shape: a reference for tests.
     uint64_t count_by_rows(uint64_t j) const;
     // Whether step j (1 <= j <= steps) moves both.
@@ -85,13 +95,31 @@ public:
     // (a row costs about sixty times a step, a plane about twice a row, a
     // visited step a few).
     uint64_t count_cost() const {
-        return by_box_ ? 128 * box_.planes() : by_steps_ ? 4 * narrow_ : 64 * rows_;
+        if (cones()) return CONE_COST * static_cast<uint64_t>(lease_.cones->pieces());
+        return without_cones_cost();
     }
+    // The pieces of the corner cones a count adds up, 0 when it does not
+    // use them (not built, or the slot taken by a later line).
+    int cone_pieces() const { return cones() ? lease_.cones->pieces() : 0; }
     // Whether a count goes plane by plane through the three-dimensional
     // lattice of step numbers and phases (LatticeBox), and across how many.
     uint64_t planes() const { return by_box_ ? box_.planes() : 0; }
 
 private:
+    // A piece of the corner cones costs about as much as five steps; a
+    // count by rows or planes longer than this many steps builds them.
+    static constexpr uint64_t CONE_COST = 5;
+    static constexpr uint64_t CONES_FROM = 16384;
+    // How much of the building a prepare() or a count does: steps of the
+    // split, each a fraction of a microsecond.
+    static constexpr int BUILD_WORK = 8;
+    enum class Cones : uint8_t { none, building, ready, failed };
+    bool cones() const { return cones_ == Cones::ready && pool_->holds(lease_); }
+    void build_cones(int work) const;
+    uint64_t without_cones_cost() const {
+        return by_box_ ? 128 * box_.planes() : by_steps_ ? 4 * narrow_ : 64 * rows_;
+    }
+
     // Rows sum floor((s1 x + b) / P) over x in [0, n) for two values of b at
     // a time, both along the remainders of Euclid's algorithm on P and s1
     // (r[0] = P, r[1] = s1, r[i + 1] = r[i - 1] mod r[i]), found once.
@@ -117,7 +145,10 @@ private:
     bool by_steps_ = false;
     LatticeBox box_;
     bool by_box_ = false;
-    uint64_t narrow_ = 0;  // steps of the narrow side's own in the whole line
+    uint64_t narrow_ = 0;       // steps of the narrow side's own in the whole line
+    ConePool* pool_ = nullptr;  // where to build the corner cones, if at all
+    mutable Cones cones_ = Cones::none;
+    mutable ConePool::Lease lease_;
 };
 
 }  // namespace kmc::sim

@@ -19,6 +19,7 @@
 // cheaper than a count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pair_steps.h"
@@ -129,7 +130,9 @@ private:
     // The last step asked for and its count of steps moving both, a cache
     // and not part of the path's value.
     mutable uint64_t last_j_ = 0, last_both_ = 0;
-    uint64_t near_ = 0;  // how far a question may be from it to go on step by step
+    // How far a question may be from it to go on step by step: about as far
+    // as a count would take.
+    uint64_t near_steps() const { return std::max<uint64_t>(1024, both_.count_cost()); }
     uint64_t both_at(uint64_t j) const;
     uint64_t both_between(uint64_t from, uint64_t to) const;  // steps from + 1 .. to
     uint64_t pair_cost(uint64_t j, uint64_t both, const uint64_t* w) const;

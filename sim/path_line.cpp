@@ -40,8 +40,7 @@ Path Path::line(int axes, const int32_t* end) {
             p.pair_ = true;
             p.minor_a_ = partial[0];
             p.minor_b_ = partial[1];
-            p.both_ = PairSteps(p.long_, p.mag_[p.minor_a_], p.mag_[p.minor_b_]);
-            p.near_ = std::max<uint64_t>(1024, p.both_.count_cost());
+            p.both_ = PairSteps(p.long_, p.mag_[p.minor_a_], p.mag_[p.minor_b_], &cone_pool());
         }
     }
     return p;
@@ -99,11 +98,12 @@ StepCounts Path::line_counts(uint64_t j) const {
 // Steps moving both shorter axes among the first j: on from the last step
 // asked for when it is near, counted otherwise.
 uint64_t Path::both_at(uint64_t j) const {
+    both_.prepare();
     if (j == steps_) return both_.count(j);  // a whole number of periods: no rows
     uint64_t both;
-    if (j >= last_j_ && j - last_j_ <= near_) {
+    if (j >= last_j_ && j - last_j_ <= near_steps()) {
         both = last_both_ + both_between(last_j_, j);
-    } else if (j < last_j_ && last_j_ - j <= near_) {
+    } else if (j < last_j_ && last_j_ - j <= near_steps()) {
         both = last_both_ - both_between(j, last_j_);
     } else {
         both = both_.count(j);
@@ -139,6 +139,7 @@ uint64_t Path::pair_steps_within(uint64_t budget, const uint64_t* w) const {
     struct Known {
         uint64_t j, both, cost;
     };
+    both_.prepare();
     const uint64_t wmin = std::min({w[0], w[1], w[2]});
     const uint64_t total = pair_cost(steps_, both_.count(steps_), w);
     Known below{0, 0, 0}, above{steps_, both_.count(steps_), total};
@@ -159,7 +160,7 @@ uint64_t Path::pair_steps_within(uint64_t budget, const uint64_t* w) const {
     if (last_j_ < steps_) learn(last_j_, last_both_);
     const double mean = static_cast<double>(total) / static_cast<double>(steps_);
     bool halve = false;
-    for (int i = 0; i < 64 && std::min(hi - below.j, above.j - lo) > near_; ++i) {
+    for (int i = 0; i < 64 && std::min(hi - below.j, above.j - lo) > near_steps(); ++i) {
         const uint64_t width = hi - lo;
         uint64_t j = lo + width / 2;
         if (!halve) {

@@ -155,5 +155,40 @@ TEST(PairSteps, PlanesAgreeWithRowsOnLongLines) {
     EXPECT_GT(by_planes, 20);
 }
 
+// With a pool, a long line whose count the planes would take long builds its
+// corner cones at its first count and counts with them, as the planes do; a
+// line whose slot later lines have taken counts by planes again, and a line
+// the planes count quickly takes no slot.
+TEST(PairSteps, CornerConesFromAPoolCountAsThePlanes) {
+    static ConePool pool;  // too large for a thread's stack
+    const PairSteps first(2147483647u, 1073493117, 1015708786, &pool);
+    EXPECT_EQ(first.cone_pieces(), 0);  // nothing built before a count
+    EXPECT_EQ(first.count(2147483647u), first.count_without_cones(2147483647u));
+    EXPECT_EQ(first.cone_pieces(), 0);  // a whole period needs none
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 24; ++i) {
+        const uint64_t j =
+            i < 4 ? uint64_t{1} + static_cast<uint64_t>(i) * 715827882u : 1 + rng() % 2147483647u;
+        ASSERT_EQ(first.count(j), first.count_without_cones(j)) << j;
+    }
+    for (int i = 0; i < 100000 && first.cone_pieces() == 0; ++i) first.prepare();
+    ASSERT_GT(first.cone_pieces(), 0);
+    EXPECT_EQ(first.count(1234567), first.count_without_cones(1234567));
+
+    const PairSteps quick(2000000000u, 1300000001u, 700000003u, &pool);
+    EXPECT_EQ(quick.count(1234567891u), quick.count_without_cones(1234567891u));
+    EXPECT_EQ(quick.cone_pieces(), 0);
+
+    for (uint64_t k = 0; k < 4; ++k) {  // four more lines take every slot
+        const PairSteps later(2147483647u - k, 1518500249u, 1239850262u, &pool);
+        ASSERT_EQ(later.count(987654321u), later.count_without_cones(987654321u));
+        for (int i = 0; i < 100000 && later.cone_pieces() == 0; ++i) later.prepare();
+        ASSERT_GT(later.cone_pieces(), 0);
+        ASSERT_EQ(later.count(987654321u), later.count_without_cones(987654321u));
+    }
+    EXPECT_EQ(first.cone_pieces(), 0);
+    EXPECT_EQ(first.count(1111111111u), first.count_without_cones(1111111111u));
+}
+
 }  // namespace
 }  // namespace kmc::sim

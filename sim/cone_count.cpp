@@ -80,18 +80,6 @@ bool fits(i128 v, int64_t bound) {
     return v > -bound && v < bound;
 }
 
-// Rows of det(G) G^-1 for the matrix G of columns g: r[i] = g[i+1] x g[i+2].
-void adjugate(const int64_t g[3][3], i128 r[3][3]) {
-    for (int i = 0; i < 3; ++i) {
-        const int64_t* u = g[(i + 1) % 3];
-        const int64_t* v = g[(i + 2) % 3];
-        for (int c = 0; c < 3; ++c) {
-            const int c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            r[i][c] = static_cast<i128>(u[c1]) * v[c2] - static_cast<i128>(u[c2]) * v[c1];
-        }
-    }
-}
-
 // A triangular basis h of the lattice det(G) G^-1 Z^3 for the matrix G of
 // columns g, which holds d Z^3 (d = |det G|): the columns of det(G) G^-1
 // (cross products of the generators, modulo d) and d e_i made echelon by
@@ -295,15 +283,15 @@ int ConeCount::split_one() {
     const Node node = stack_[--top_];
     if (node.det == 1 || node.det == -1) {
         if (pieces_ == PIECES_MAX) return 2;
-        i128 r[3][3];
-        adjugate(node.g, r);
+        i128 r[3][3];  // det(G) G^-1 for G of columns g: column k is g[k+1] x g[k+2]
+        adjugate3(node.g, r);
         Piece& piece = piece_[pieces_];
         uint64_t am[3];
         uint64_t open_sum = 0;
         for (int k = 0; k < 3; ++k) {
             int64_t n[3];  // the normal of the face without g[k], n . g[k] = 1
             for (int i = 0; i < 3; ++i) {
-                const i128 e = node.det == 1 ? r[k][i] : -r[k][i];
+                const i128 e = node.det == 1 ? r[i][k] : -r[i][k];
                 if (!fits(e, ENTRY_NORMAL)) return 2;
                 n[i] = static_cast<int64_t>(e);
             }

@@ -161,13 +161,7 @@ bool LatticeBox::init(const int64_t w[3][3], const double sides[3]) {
     }
     // W^-1 = adj / det, the adjugate exact.
     i128 adj[3][3];
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
-            adj[r][c] =
-                static_cast<i128>(w[r1][c1]) * w[r2][c2] - static_cast<i128>(w[r1][c2]) * w[r2][c1];
-        }
-    }
+    adjugate3(w, adj);
     i128 det = 0;
     for (int c = 0; c < 3; ++c) det += w[0][c] * adj[c][0];
     if (det == 0) return false;
@@ -251,13 +245,7 @@ bool LatticeBox::init(const int64_t w[3][3], const double sides[3]) {
     }
     // G^-1 = adj(G) det(G), det(G) = +-1; C = W G^-1.
     i128 gadj[3][3];
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
-            gadj[r][c] =
-                static_cast<i128>(g[r1][c1]) * g[r2][c2] - static_cast<i128>(g[r1][c2]) * g[r2][c1];
-        }
-    }
+    adjugate3(g, gadj);
     i128 gdet = 0;
     for (int c = 0; c < 3; ++c) gdet += g[0][c] * gadj[c][0];
     if (gdet != 1 && gdet != -1) return false;

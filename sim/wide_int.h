@@ -109,6 +109,17 @@ private:
 };
 #endif
 
+// The adjugate of the 3 x 3 matrix of rows m[0..2], det(m) m^-1, exact.
+inline void adjugate3(const int64_t m[3][3], i128 adj[3][3]) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+            adj[r][c] =
+                static_cast<i128>(m[r1][c1]) * m[r2][c2] - static_cast<i128>(m[r1][c2]) * m[r2][c1];
+        }
+    }
+}
+
 inline i128 floor_div(i128 a, i128 b) {  // b != 0
     if (a >= INT64_MIN && a <= INT64_MAX && b >= INT64_MIN && b <= INT64_MAX) {
         const auto x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
